@@ -1,0 +1,76 @@
+#ifndef BX_FILTER_H
+#define BX_FILTER_H
+
+#include <string>
+#include <vector>
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include "Library/Object/bxObjectSequence.h"
+#include "Library/PropertyGridBaseClasses/bxObjectWithProperties.h"
+
+// One term of a filter group: key OP value.
+struct bxFilterTerm {
+    enum { Contains = 0, Equals = 1, Differs = 2, Less = 3, Greater = 4 };
+    wxString value;
+    wxString key;
+    int op = Contains;
+};
+
+// The filter expression engine: "," separates groups that must all pass,
+// "+" separates terms of which one must pass, a backslash before a
+// separator keeps it as text. Terms are key==value, key!=value, key=value
+// (contains, any case), key<value, key>value or a bare value searched in
+// all columns.
+class bxFilter
+{
+public:
+    static constexpr size_t MaxTerms = 10;
+
+    explicit bxFilter(const bxObjectSequence* source = nullptr);
+
+    void AddColumn(const wxString& label, const wxString& name);
+    void RemoveColumn(const wxString& label, const wxString& name);
+    const wxArrayString& GetColumnNames() const { return m_Names; }
+    const wxArrayString& GetColumnLabels() const { return m_Labels; }
+
+    // Appends the source's objects that pass text to list, in source order.
+    void Apply(std::vector<bxObjectWithProperties*>& list, const wxString& text);
+    // Parses text (remembered until another text is parsed) and tells
+    // whether one object passes all of its groups, as Apply would say.
+    bool Matches(const bxObjectWithProperties& object, const wxString& text);
+    // Whether one object passes all groups of the text parsed last.
+    bool Matches(const bxObjectWithProperties& object) const;
+
+    static std::vector<wxString> Split(const wxString& text, wxUniChar separator);
+
+private:
+    struct CompiledTerm {
+        bxFilterTerm Term;
+        std::string LowerAsciiValue; // for contains-terms with an ASCII value
+        bool AsciiValue = false;
+        double Number = 0;
+        bool ValueIsNumber = false;
+        bxPropertyLocator KeyLocator;
+    };
+    using Group = std::vector<CompiledTerm>;
+
+    void Parse(const wxString& text);
+    Group ParseGroup(const wxString& group) const;
+    bool PassesGroup(const bxObjectWithProperties& object, const Group& group) const;
+    bool Holds(const bxObjectWithProperties& object, const CompiledTerm& term) const;
+    wxString TextForKey(const bxObjectWithProperties& object, const wxString& key) const;
+    bool ContainsAscii(const bxObjectWithProperties& object, const CompiledTerm& term, bool& decided) const;
+    bool AppendColumnBytes(const bxObjectWithProperties& object, std::string& out) const;
+
+    const bxObjectSequence* m_Source;
+    wxArrayString m_Names;
+    wxArrayString m_Labels;
+    std::vector<bxPropertyLocator> m_ColumnLocators;
+    wxString m_ParsedText;
+    bool m_HasParsed = false;
+    std::vector<Group> m_Groups;
+    mutable std::string m_Scratch;
+};
+
+#endif

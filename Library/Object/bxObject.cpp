@@ -1,0 +1,3 @@
+#include "Library/Object/bxObject.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(bxObject, wxObject);

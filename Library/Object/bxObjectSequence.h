@@ -1,0 +1,113 @@
+#ifndef BX_OBJECT_SEQUENCE_H
+#define BX_OBJECT_SEQUENCE_H
+
+#include <cstddef>
+#include <iterator>
+#include <vector>
+
+class bxObjectWithProperties;
+
+// The ordered contents of a pool: a sequence of object pointers kept in
+// blocks, so that inserting in the middle of a million objects moves at
+// most one block, while appending stays amortised constant time.
+class bxObjectSequence
+{
+public:
+    using value_type = bxObjectWithProperties*;
+
+    struct Position {
+        size_t Block = 0;
+        size_t Offset = 0;
+    };
+
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = bxObjectWithProperties*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = value_type*;
+        using reference = value_type;
+
+        const_iterator(const bxObjectSequence* sequence, Position position)
+            : m_Sequence(sequence), m_Position(position)
+        {
+        }
+        value_type operator*() const { return m_Sequence->m_Blocks[m_Position.Block][m_Position.Offset]; }
+        const_iterator& operator++()
+        {
+            if (++m_Position.Offset == m_Sequence->m_Blocks[m_Position.Block].size()) {
+                ++m_Position.Block;
+                m_Position.Offset = 0;
+            }
+            return *this;
+        }
+        bool operator==(const const_iterator& o) const
+        {
+            return m_Position.Block == o.m_Position.Block && m_Position.Offset == o.m_Position.Offset;
+        }
+        bool operator!=(const const_iterator& o) const { return !(*this == o); }
+        Position GetPosition() const { return m_Position; }
+
+    private:
+        const bxObjectSequence* m_Sequence;
+        Position m_Position;
+    };
+
+    const_iterator begin() const { return const_iterator(this, Position{0, 0}); }
+    const_iterator end() const { return const_iterator(this, Position{m_Blocks.size(), 0}); }
+    size_t size() const { return m_Size; }
+    bool empty() const { return m_Size == 0; }
+    value_type front() const { return m_Blocks.front().front(); }
+    value_type back() const { return m_Blocks.back().back(); }
+    value_type at(Position position) const { return m_Blocks[position.Block][position.Offset]; }
+    Position EndPosition() const { return Position{m_Blocks.size(), 0}; }
+    bool IsEnd(Position position) const { return position.Block >= m_Blocks.size(); }
+
+    void push_back(value_type object);
+    void insert(Position position, value_type object);
+    void erase(Position position);
+    void clear();
+    std::vector<value_type> ToVector() const;
+
+    // The first position holding object, or the end position.
+    Position Find(const bxObjectWithProperties* object) const;
+
+    // The first position whose object satisfies newGoesBefore, for a
+    // predicate that is false for a leading run and true after it; the end
+    // position when it holds nowhere.
+    template <typename Predicate>
+    Position UpperBound(Predicate newGoesBefore) const
+    {
+        size_t low = 0, high = m_Blocks.size();
+        while (low < high) {
+            const size_t mid = low + (high - low) / 2;
+            if (newGoesBefore(m_Blocks[mid].back()))
+                high = mid;
+            else
+                low = mid + 1;
+        }
+        if (low == m_Blocks.size())
+            return EndPosition();
+        const std::vector<value_type>& block = m_Blocks[low];
+        size_t first = 0, last = block.size();
+        while (first < last) {
+            const size_t mid = first + (last - first) / 2;
+            if (newGoesBefore(block[mid]))
+                last = mid;
+            else
+                first = mid + 1;
+        }
+        return Position{low, first};
+    }
+
+private:
+    static constexpr size_t BlockLimit = 2048;
+
+    void SplitIfFull(size_t block);
+
+    std::vector<std::vector<value_type>> m_Blocks;
+    size_t m_Size = 0;
+};
+
+#endif

@@ -1,0 +1,168 @@
+#include "Library/Object/bxPool.h"
+
+#include "Library/Controls/bxFilter.h"
+#include "Library/PropertyGridBaseClasses/bxText.h"
+#include "Library/PropertyGridBaseClasses/bxTextCompare.h"
+
+bxPool::bxPool(int capacity) : m_Filter(std::make_unique<bxFilter>(&m_Contents)), m_Capacity(capacity)
+{
+}
+
+bxPool::~bxPool()
+{
+    for (bxObjectWithProperties* object : m_Contents)
+        object->RemovePoolMembership();
+    m_Contents.clear();
+}
+
+void bxPool::Notify(int code, bxObjectWithProperties* object)
+{
+    NotifyReferences(bxEVT_POOL_CHANGED, object, code, wxString());
+}
+
+void bxPool::InsertAt(bxObjectSequence::Position position, bxObjectWithProperties* object)
+{
+    m_Contents.insert(position, object);
+    object->AddPoolMembership();
+}
+
+bool bxPool::Add(bxObjectWithProperties* object, bool notify, bool allowDuplicate)
+{
+    if (m_Contents.size() >= static_cast<size_t>(m_Capacity))
+        return false;
+    if (!allowDuplicate)
+        Remove(object, false, false, false);
+    InsertAt(m_Contents.EndPosition(), object);
+    if (notify)
+        Notify(bxPOOL_OBJECT_ADDED, object);
+    return true;
+}
+
+void bxPool::Remove(bxObjectWithProperties* object, bool notify, bool firstOnly, bool deleteObject)
+{
+    if (!object)
+        return;
+    bool removed = false;
+    while (object->GetPoolCount() > 0) {
+        const bxObjectSequence::Position position = m_Contents.Find(object);
+        if (m_Contents.IsEnd(position))
+            break;
+        m_Contents.erase(position);
+        object->RemovePoolMembership();
+        removed = true;
+        if (notify)
+            Notify(bxPOOL_OBJECT_REMOVED, object);
+        if (firstOnly)
+            break;
+    }
+    if (deleteObject && removed)
+        delete object;
+}
+
+void bxPool::Clear(bool notify, bool deleteObjects, bool deselect)
+{
+    const std::vector<bxObjectWithProperties*> objects = m_Contents.ToVector();
+    m_Contents.clear();
+    for (bxObjectWithProperties* object : objects) {
+        if (deselect)
+            object->SetSelected(false, notify, 0);
+        object->RemovePoolMembership();
+        if (deleteObjects)
+            delete object;
+    }
+    if (notify)
+        Notify(bxPOOL_CLEARED, nullptr);
+}
+
+void bxPool::DeselectAll(bool notify)
+{
+    for (bxObjectWithProperties* object : m_Contents)
+        object->SetSelected(false, notify, 0);
+}
+
+void bxPool::BeginUpdate()
+{
+    Notify(bxPOOL_BEGIN_UPDATE, nullptr);
+}
+
+void bxPool::EndUpdate()
+{
+    Notify(bxPOOL_END_UPDATE, nullptr);
+}
+
+bxSortedPool::bxSortedPool(int capacity) : bxPool(capacity)
+{
+}
+
+void bxSortedPool::AddSortKey(const wxString& propertyName, int position)
+{
+    if (position < 0 || static_cast<size_t>(position) >= m_SortKeys.size()) {
+        m_SortKeyNames.Add(propertyName);
+        m_SortKeys.emplace_back(propertyName);
+        return;
+    }
+    m_SortKeyNames.Insert(propertyName, static_cast<size_t>(position));
+    m_SortKeys.insert(m_SortKeys.begin() + position, bxPropertyLocator(propertyName));
+}
+
+int bxSortedPool::CompareObjects(const bxObjectWithProperties& a, const bxObjectWithProperties& b) const
+{
+    for (const bxPropertyLocator& key : m_SortKeys) {
+        const bxProperty* pa = key.Find(a);
+        const bxProperty* pb = key.Find(b);
+        if (!pa || !pb)
+            continue;
+        int order = 0;
+        if (pa->IsNumeric() && pb->IsNumeric()) {
+            const double da = pa->GetValueAsDouble(), db = pb->GetValueAsDouble();
+            order = da < db ? -1 : (da > db ? 1 : 0);
+        } else {
+            std::string_view ta, tb;
+            if (pa->GetTextView(ta) && pb->GetTextView(tb)) {
+                order = bxCompareText(ta, tb);
+            } else {
+                const std::string sa = bxToUtf8(pa->GetValueAsString(0));
+                const std::string sb = bxToUtf8(pb->GetValueAsString(0));
+                order = bxCompareText(sa, sb);
+            }
+        }
+        if (order != 0)
+            return order;
+    }
+    return 0;
+}
+
+bool bxSortedPool::NoteFirstKeyValue(const bxObjectWithProperties& object)
+{
+    const bxProperty* first = m_SortKeys.front().Find(object);
+    std::string value;
+    std::string_view view;
+    if (first && first->GetTextView(view))
+        value.assign(view);
+    else
+        value = bxToUtf8(object.GetPropertyValueString(m_SortKeyNames[0]));
+    return m_FirstKeyValues.insert(std::move(value)).second;
+}
+
+bool bxSortedPool::InsertSorted(bxObjectWithProperties* object, bool notify, bool)
+{
+    if (m_SortKeys.empty())
+        return Add(object, notify, false);
+    const bool newGroup = NoteFirstKeyValue(*object);
+    // Most objects arrive in order: check the end before searching.
+    bxObjectSequence::Position position = m_Contents.EndPosition();
+    if (!m_Contents.empty() && CompareObjects(*object, *m_Contents.back()) < 0) {
+        position = m_Contents.UpperBound(
+            [&](bxObjectWithProperties* existing) { return CompareObjects(*object, *existing) < 0; });
+    }
+    InsertAt(position, object);
+    if (notify)
+        Notify(bxPOOL_OBJECT_INSERTED, nullptr);
+    return newGroup;
+}
+
+void bxSortedPool::Clear(bool notify, bool deleteObjects, bool deselect)
+{
+    m_FirstKeyValues.clear();
+    bxPool::Clear(notify, deleteObjects, deselect);
+}

@@ -1,0 +1,275 @@
+#include "Library/PropertyGridBaseClasses/bxObjectWithProperties.h"
+
+#include <wx/listctrl.h>
+#include <wx/xml/xml.h>
+
+#include "Library/PropertyGridBaseClasses/bxPropertyGrid.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(bxObjectWithProperties, bxObjectWithReference);
+
+namespace {
+
+wxString BeforeFirstDot(const wxString& name)
+{
+    const int dot = name.Find('.');
+    return dot == wxNOT_FOUND ? name : name.Left(static_cast<size_t>(dot));
+}
+
+wxString GroupFromLabel(const wxString& label)
+{
+    wxString group(label);
+    group.Replace(" ", "_");
+    return group;
+}
+
+} // namespace
+
+bxObjectWithProperties::bxObjectWithProperties(bxPropertyGrid* grid)
+    : m_CurrentGroup(bxInternString(wxString())), m_XmlName(m_CurrentGroup), m_Grid(grid)
+{
+}
+
+bxObjectWithProperties::~bxObjectWithProperties() = default;
+
+void bxObjectWithProperties::NotifyReferences(wxEventType eventType, void* clientData, int code,
+                                              wxString text)
+{
+    if (eventType == bxEVT_PROPERTY_CHANGED)
+        SetChangedBy(clientData, true);
+    bxObjectWithReference::NotifyReferences(eventType, clientData, code, text);
+}
+
+void bxObjectWithProperties::AddProperty(bxProperty* property)
+{
+    if (property->IsCategory()) {
+        m_CurrentGroup = bxInternString(GroupFromLabel(property->GetLabel()));
+        property->SetGroup(*m_CurrentGroup);
+    } else {
+        property->SetName(*m_CurrentGroup + property->GetLabel());
+        property->SetGroup(*m_CurrentGroup);
+    }
+    for (auto it = m_Properties.begin(); it != m_Properties.end(); ++it) {
+        if ((*it)->GetName() == property->GetName()) {
+            m_Properties.erase(it);
+            break;
+        }
+    }
+    if (m_Properties.capacity() == m_Properties.size())
+        m_Properties.reserve(m_Properties.size() < 4 ? 4 : m_Properties.size() + m_Properties.size() / 2);
+    m_Properties.push_back(property);
+}
+
+bxProperty* bxObjectWithProperties::FindProperty(const wxString& name) const
+{
+    const bool mayNamePart = name.Find('.') != wxNOT_FOUND;
+    for (bxProperty* property : m_Properties) {
+        if (mayNamePart && property->IsMultiValue()) {
+            const wxString& own = property->GetName();
+            if (name.length() > own.length() + 1 && name.StartsWith(own) && name[own.length()] == '.' &&
+                property->HasPartName(name.Mid(own.length() + 1)))
+                return property;
+        }
+        if (property->GetName() == name)
+            return property;
+    }
+    return nullptr;
+}
+
+bxProperty* bxObjectWithProperties::FindPropertyByLabel(const wxString& label) const
+{
+    for (bxProperty* property : m_Properties)
+        if (property->GetLabel() == label)
+            return property;
+    return nullptr;
+}
+
+wxString bxObjectWithProperties::GetPropertyValueString(const wxString& name) const
+{
+    const wxString key = BeforeFirstDot(name);
+    for (bxProperty* property : m_Properties)
+        if (property->GetName() == key)
+            return property->GetValueAsString(0);
+    return wxString();
+}
+
+wxString bxObjectWithProperties::GetPropertyText(const wxString& name) const
+{
+    const wxString key = BeforeFirstDot(name);
+    for (bxProperty* property : m_Properties)
+        if (property->GetName() == key)
+            return property->GetDisplayString();
+    return wxString();
+}
+
+bxPropertyList* bxObjectWithProperties::GetProperties(bxPropertyList* out) const
+{
+    if (!out)
+        return const_cast<bxPropertyList*>(&m_Properties);
+    *out = m_Properties;
+    return out;
+}
+
+void bxObjectWithProperties::GetListProperties(bxPropertyList& out) const
+{
+    out.clear();
+    for (bxProperty* property : m_Properties)
+        if (property->HasFlag(bxPROP_LIST_COLUMN))
+            out.push_back(property);
+}
+
+wxArrayString bxObjectWithProperties::GetColumnLabels() const
+{
+    wxArrayString labels;
+    for (bxProperty* property : m_Properties)
+        if (property->HasFlag(bxPROP_LIST_COLUMN))
+            labels.Add(property->GetLabel());
+    return labels;
+}
+
+wxArrayString bxObjectWithProperties::GetColumnNames() const
+{
+    wxArrayString names;
+    for (bxProperty* property : m_Properties)
+        if (property->HasFlag(bxPROP_LIST_COLUMN))
+            names.Add(property->GetName());
+    return names;
+}
+
+wxString bxObjectWithProperties::GetColumnValue(int column) const
+{
+    if (column < 0)
+        return wxString();
+    int index = 0;
+    for (bxProperty* property : m_Properties) {
+        if (!property->HasFlag(bxPROP_LIST_COLUMN))
+            continue;
+        if (index++ == column)
+            return GetPropertyText(property->GetName());
+    }
+    return wxString();
+}
+
+void bxObjectWithProperties::FillListItem(const wxString& name, wxListItem& item) const
+{
+    item.SetMask(item.GetMask() | wxLIST_MASK_TEXT);
+    item.SetText(GetPropertyText(name));
+}
+
+void bxObjectWithProperties::CopyValuesFrom(const bxObjectWithProperties& other)
+{
+    for (bxProperty* property : m_Properties) {
+        bxProperty* source = other.FindProperty(property->GetName());
+        if (!source)
+            continue;
+        property->SetValue(wxVariant(source->GetValueAsString(0)));
+        property->SetFlags(source->GetFlags());
+    }
+}
+
+bxObjectWithProperties* bxObjectWithProperties::CreateNew()
+{
+    return new bxObjectWithProperties(nullptr);
+}
+
+void bxObjectWithProperties::SetSelected(bool selected, bool notify, int)
+{
+    if (selected == m_Selected)
+        return;
+    m_Selected = selected;
+    OnSelectionChanged(selected);
+    if (notify)
+        NotifyReferences(selected ? bxEVT_OBJECT_SELECTED : bxEVT_OBJECT_DESELECTED, nullptr, -1, wxString());
+    if (!m_Grid)
+        return;
+    if (selected)
+        m_Grid->AddObject(this);
+    else
+        m_Grid->RemoveObject(this, true);
+}
+
+void bxObjectWithProperties::SetChangedBy(void* changedBy, bool changed)
+{
+    m_ChangedBy = changedBy;
+    m_Changed = changed;
+}
+
+void bxObjectWithProperties::SetXmlName(const wxString& name)
+{
+    wxString xmlName(name);
+    xmlName.Replace(" ", "_");
+    m_XmlName = bxInternString(xmlName);
+}
+
+void bxObjectWithProperties::SaveToXml(wxXmlNode* parent)
+{
+    auto* element = new wxXmlNode(wxXML_ELEMENT_NODE, *m_XmlName);
+    if (parent)
+        parent->AddChild(element);
+    // Category elements go in front of each other: the last category's
+    // element becomes the first child.
+    for (bxProperty* property : m_Properties) {
+        if (!property->IsCategory())
+            continue;
+        auto* category = new wxXmlNode(wxXML_ELEMENT_NODE, property->GetGroup());
+        element->InsertChild(category, element->GetChildren());
+    }
+    for (bxProperty* property : m_Properties) {
+        if (property->IsCategory() || property->HasFlag(bxPROP_NO_XML))
+            continue;
+        wxXmlNode* target = element;
+        if (!property->GetGroup().empty()) {
+            for (wxXmlNode* child = element->GetChildren(); child; child = child->GetNext())
+                if (child->GetName() == property->GetGroup()) {
+                    target = child;
+                    break;
+                }
+        }
+        property->SaveToXml(target);
+    }
+    OnSaveToXml(element);
+    if (!parent)
+        delete element;
+}
+
+void bxObjectWithProperties::LoadFromXml(wxXmlNode* element)
+{
+    if (!element)
+        return;
+    for (bxProperty* property : m_Properties) {
+        if (property->IsCategory() || property->HasFlag(bxPROP_NO_XML))
+            continue;
+        property->LoadFromXml(element);
+    }
+    OnLoadedFromXml(element);
+}
+
+void bxObjectWithProperties::OnSaveToXml(wxXmlNode*) {}
+void bxObjectWithProperties::OnLoadedFromXml(wxXmlNode*) {}
+void bxObjectWithProperties::AddContextMenuItems(wxMenu*) {}
+void bxObjectWithProperties::OnContextMenuCommand(wxCommandEvent&, wxWindow*) {}
+void bxObjectWithProperties::FillChoices(bxProperty*, wxPGChoices&) {}
+void bxObjectWithProperties::OnPropertyChanged(const wxString&) {}
+void bxObjectWithProperties::Activate() {}
+void bxObjectWithProperties::OnSelectionChanged(bool) {}
+
+bxPropertyLocator::bxPropertyLocator(const wxString& name)
+    : m_Name(name), m_CanCache(name.Find('.') == wxNOT_FOUND)
+{
+}
+
+bxProperty* bxPropertyLocator::Find(const bxObjectWithProperties& object) const
+{
+    const bxPropertyList& properties = object.GetProperties();
+    if (m_CanCache && m_Index < properties.size() && properties[m_Index]->GetTexts() == m_Texts)
+        return properties[m_Index];
+    bxProperty* found = object.FindProperty(m_Name);
+    if (found && m_CanCache) {
+        for (size_t i = 0; i < properties.size(); ++i)
+            if (properties[i] == found) {
+                m_Index = i;
+                m_Texts = found->GetTexts();
+                break;
+            }
+    }
+    return found;
+}

@@ -1,0 +1,207 @@
+#include "Library/PropertyGridBaseClasses/bxProperty.h"
+
+#include <wx/intl.h>
+#include <wx/propgrid/property.h>
+#include <wx/xml/xml.h>
+
+#include "Library/PropertyGridBaseClasses/bxObjectWithProperties.h"
+
+namespace {
+
+bool NeedsXmlMangling(const wxString& label)
+{
+    for (wxString::const_iterator it = label.begin(); it != label.end(); ++it) {
+        const wxUniChar c = *it;
+        if (c == ' ' || c == '(' || c == ')')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+wxString bxXmlNameFromLabel(const wxString& label)
+{
+    wxString xmlName;
+    xmlName.reserve(label.length());
+    for (wxString::const_iterator it = label.begin(); it != label.end(); ++it) {
+        const wxUniChar c = *it;
+        if (c == ' ')
+            xmlName += '_';
+        else if (c != '(' && c != ')')
+            xmlName += c;
+    }
+    return xmlName;
+}
+
+wxString bxGridValueText(wxPGProperty* gridProperty)
+{
+    if (!gridProperty)
+        return wxString();
+    wxVariant value = gridProperty->GetValue();
+    if (value.IsNull())
+        return wxString();
+    return gridProperty->ValueToString(value, 0);
+}
+
+void bxProperty::Init(bxObjectWithProperties* owner, const wxString& label, const wxString& name,
+                      unsigned flags)
+{
+    m_Owner = owner;
+    m_Texts = m_Texts->WithLabel(label)->WithName(name == wxPG_LABEL ? label : name);
+    m_Flags = flags;
+    SetXmlName(label);
+}
+
+void bxProperty::SetXmlName(const wxString&)
+{
+    SetXmlNameDirect(NeedsXmlMangling(GetLabel()) ? bxXmlNameFromLabel(GetLabel()) : GetLabel());
+}
+
+wxPGProperty* bxProperty::AddPropertyToPropertyGrid(bxPropertyGrid*)
+{
+    return nullptr;
+}
+
+void bxProperty::SaveToXml(wxXmlNode*)
+{
+}
+
+bool bxProperty::LoadFromXml(wxXmlNode* element)
+{
+    if (!element)
+        return false;
+    wxXmlNode* target = element;
+    if (!GetGroup().empty()) {
+        target = nullptr;
+        for (wxXmlNode* child = element->GetChildren(); child; child = child->GetNext()) {
+            if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == GetGroup()) {
+                target = child;
+                break;
+            }
+        }
+        if (!target)
+            return false;
+    }
+    return LoadValueFromXml(target);
+}
+
+bool bxProperty::LoadValueFromXml(wxXmlNode* element)
+{
+    const wxString text = element->GetAttribute(GetXmlName(), wxString());
+    SetValue(wxVariant(text));
+    return !text.empty();
+}
+
+bool bxProperty::SetValueFromGrid(wxPGProperty*, bxProperty*)
+{
+    return false;
+}
+
+void* bxProperty::CloneValue()
+{
+    return nullptr;
+}
+
+void bxProperty::RestoreValue(void*)
+{
+}
+
+void bxProperty::DeleteValue(void*)
+{
+}
+
+void bxProperty::SetValue(const wxVariant&, int)
+{
+}
+
+void bxProperty::UpdateGridProperty(wxPGProperty*)
+{
+}
+
+void bxProperty::UpdateGridPropertyByText(wxPGProperty* gridProperty, const wxString& ownText)
+{
+    if (!gridProperty || gridProperty->IsValueUnspecified())
+        return;
+    if (bxGridValueText(gridProperty) != ownText)
+        gridProperty->SetValue(wxVariant());
+}
+
+wxString bxProperty::GetValueAsString(int) const
+{
+    return wxString();
+}
+
+wxString bxProperty::GetDisplayString() const
+{
+    return GetValueAsString(0);
+}
+
+bool bxProperty::IsCategory() const
+{
+    return false;
+}
+
+int bxProperty::Compare(const bxProperty&) const
+{
+    return 0;
+}
+
+wxString bxProperty::GetConfirmText(wxPGProperty* gridProperty)
+{
+    if (!GetChangeQuestion().empty())
+        return GetChangeQuestion();
+    wxString text = wxGetTranslation("Are you sure you want to change the ");
+    text += GetLabel();
+    text += wxGetTranslation(" from '");
+    text += GetValueAsString(0);
+    text += wxGetTranslation("' to '");
+    if (gridProperty)
+        text += bxGridValueText(gridProperty);
+    text += wxGetTranslation("'?");
+    return text;
+}
+
+bool bxProperty::OnGridEvent(wxPropertyGrid*, wxWindow*, wxEvent&)
+{
+    return true;
+}
+
+int bxProperty::GetValueAsInt() const
+{
+    return 0;
+}
+
+wxVariant bxProperty::GetValue() const
+{
+    return wxVariant();
+}
+
+void bxProperty::SetExpanded(bool expanded, wxString)
+{
+    m_Expanded = expanded;
+}
+
+bool bxProperty::IsNumeric() const
+{
+    return false;
+}
+
+double bxProperty::GetValueAsDouble() const
+{
+    return 0.0;
+}
+
+void bxProperty::OnRightClick(bxPropertyGrid*, wxString)
+{
+}
+
+bool bxProperty::HasPartName(const wxString&) const
+{
+    return false;
+}
+
+bool bxProperty::GetTextView(std::string_view&) const
+{
+    return false;
+}

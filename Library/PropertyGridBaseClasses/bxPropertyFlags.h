@@ -1,0 +1,17 @@
+#ifndef BX_PROPERTY_FLAGS_H
+#define BX_PROPERTY_FLAGS_H
+
+enum : unsigned {
+    bxPROP_DISABLED = 0x001,
+    bxPROP_HIDDEN = 0x002,
+    bxPROP_PASSWORD = 0x004,
+    bxPROP_UNIQUE = 0x008,
+    bxPROP_NO_XML = 0x010,
+    bxPROP_LIST_COLUMN = 0x040,
+    bxPROP_CONFIRM = 0x100,
+    bxPROP_NOTIFY_OBJECT = 0x200,
+    bxPROP_NO_UNDO = 0x400,
+    bxPROP_INCREMENT = 0x800,
+};
+
+#endif

@@ -1,0 +1,130 @@
+#include "Library/PropertyGridBaseClasses/bxTextCompare.h"
+
+#include <cerrno>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
+#include <string>
+
+namespace {
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool AllDigits(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    for (char c : text)
+        if (!IsDigit(c))
+            return false;
+    return true;
+}
+
+locale_t CLocale()
+{
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+// Compares two non-empty digit strings by the value they spell.
+int CompareDigitValues(std::string_view a, std::string_view b)
+{
+    while (a.size() > 1 && a.front() == '0')
+        a.remove_prefix(1);
+    while (b.size() > 1 && b.front() == '0')
+        b.remove_prefix(1);
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    const int order = a.compare(b);
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+size_t SignificantDigitCount(std::string_view digits)
+{
+    while (digits.size() > 1 && digits.front() == '0')
+        digits.remove_prefix(1);
+    return digits.size();
+}
+
+int CompareChars(char a, char b)
+{
+    const signed char sa = static_cast<signed char>(a);
+    const signed char sb = static_cast<signed char>(b);
+    return sa < sb ? -1 : (sa > sb ? 1 : 0);
+}
+
+} // namespace
+
+bool bxParseNumber(std::string_view text, double& value)
+{
+    if (text.empty())
+        return false;
+    if (text.size() <= 15 && AllDigits(text)) {
+        long long n = 0;
+        for (char c : text)
+            n = n * 10 + (c - '0');
+        value = static_cast<double>(n);
+        return true;
+    }
+    const std::string copy(text);
+    char* end = nullptr;
+    errno = 0;
+    const double parsed = strtod_l(copy.c_str(), &end, CLocale());
+    if (end == copy.c_str() || *end != '\0' || !std::isfinite(parsed))
+        return false;
+    value = parsed;
+    return true;
+}
+
+long long bxParseInteger(std::string_view text, long long defaultValue)
+{
+    if (text.empty())
+        return defaultValue;
+    const std::string copy(text);
+    char* end = nullptr;
+    errno = 0;
+    const long long parsed = strtoll(copy.c_str(), &end, 10);
+    if (end == copy.c_str() || *end != '\0' || errno == ERANGE)
+        return defaultValue;
+    return parsed;
+}
+
+int bxCompareText(std::string_view a, std::string_view b)
+{
+    if (a == b)
+        return 0;
+
+    double na = 0, nb = 0;
+    const bool aIsNumber = bxParseNumber(a, na);
+    const bool bIsNumber = bxParseNumber(b, nb);
+    if (aIsNumber && bIsNumber)
+        return na < nb ? -1 : (na > nb ? 1 : 0);
+    if (aIsNumber != bIsNumber)
+        return aIsNumber ? -1 : 1;
+
+    const size_t shorter = a.size() < b.size() ? a.size() : b.size();
+    size_t i = 0;
+    while (i < shorter) {
+        if (IsDigit(a[i]) && IsDigit(b[i]) && AllDigits(a.substr(i)) && AllDigits(b.substr(i))) {
+            const int byValue = CompareDigitValues(a.substr(i), b.substr(i));
+            if (byValue != 0)
+                return byValue;
+            const int byChar = CompareChars(a[i], b[i]);
+            if (byChar != 0)
+                return byChar;
+            i += SignificantDigitCount(a.substr(i)) + 1;
+            continue;
+        }
+        const int byChar = CompareChars(a[i], b[i]);
+        if (byChar != 0)
+            return byChar;
+        ++i;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}

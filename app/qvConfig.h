@@ -1,0 +1,14 @@
+#ifndef QV_CONFIG_H
+#define QV_CONFIG_H
+
+#include <wx/confbase.h>
+
+// The program's one setting: the full path of the current log file.
+extern const char* const qvCONFIG_LAST_FILE;
+
+// The configuration store "QavlonRIQ" of the vendor set on the application.
+// On Linux it lives in the XDG configuration folder ($XDG_CONFIG_HOME, or
+// ~/.config), in QavlonRIQ/QavlonRIQ.conf.
+wxConfigBase* qvCreateConfigStore();
+
+#endif

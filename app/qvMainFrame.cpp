@@ -1,0 +1,206 @@
+#include "app/qvMainFrame.h"
+
+#include <wx/aboutdlg.h>
+#include <wx/app.h>
+#include <wx/config.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+
+#include "Library/Object/bxPool.h"
+#include "Library/PropertyGridBaseClasses/bxPropertyGrid.h"
+#include "app/qvArt.h"
+#include "app/qvConfig.h"
+#include "app/qvDebug.h"
+#include "app/qvGlobals.h"
+#include "app/qvIds.h"
+
+namespace {
+
+const wxColour PaneBlue(0, 0, 74);
+const wxColour White(255, 255, 255);
+const wxColour Black(0, 0, 0);
+const wxColour Grey(150, 150, 150);
+
+} // namespace
+
+wxBEGIN_EVENT_TABLE(qvMainFrame, wxFrame)
+    EVT_TIMER(ID_TIMER, qvMainFrame::OnTimer)
+    EVT_MENU(wxID_ABOUT, qvMainFrame::OnAbout)
+    EVT_MENU(wxID_EXIT, qvMainFrame::OnExit)
+    EVT_COMMAND(wxID_ANY, bxEVT_POOL_CHANGED, qvMainFrame::OnPoolChanged)
+wxEND_EVENT_TABLE()
+
+wxString qvVersionText()
+{
+    // __DATE__ pads single-digit days with a space: "Dec  5 2026".
+    wxString date(__DATE__);
+    date.Replace("  ", " ");
+    return wxString("1.0b7") + " (" + date + ")";
+}
+
+qvMainFrame::qvMainFrame()
+    : wxFrame(nullptr, wxID_ANY, "Qavlon R!Q", wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE, "frame"),
+      m_AuiManager(nullptr, wxAUI_MGR_DEFAULT),
+      m_Timer(this, ID_TIMER)
+{
+    wxTheApp->SetVendorName("Qavlon");
+    SetIcon(qvProgramIcon());
+    g_MainFrame = this;
+    CreatePool();
+    CreatePropertyGrid();
+    SetUpDockingManager();
+    m_EntryList = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, _("Entries"));
+    m_Config = qvCreateConfigStore();
+    AddPanes();
+    m_Timer.Start(1000, wxTIMER_CONTINUOUS);
+    SetSize(1300, 700);
+    Centre(wxBOTH);
+    m_AuiManager.Update();
+    CreateToolBarWithTools();
+    CreateMenuBar();
+    m_LogPath = m_Config->Read(qvCONFIG_LAST_FILE, wxString());
+}
+
+qvMainFrame::~qvMainFrame()
+{
+    m_Timer.Stop();
+    if (m_EntryList) {
+        m_EntryList->Destroy();
+        m_EntryList = nullptr;
+    }
+    for (bxObjectWithProperties* entry : g_Pool->GetObjects())
+        entry->RemoveAllReferences();
+    if (!g_Pool->RemoveReference(this))
+        qvDebugPrint("Remove Ref g_Pool failed\n");
+    g_Pool->RemoveAllReferences();
+    g_Pool->Clear(true, true, true);
+    delete g_Pool;
+    g_Pool = nullptr;
+    m_AuiManager.UnInit();
+    delete m_Config;
+    m_Config = nullptr;
+    g_PropertyGrid = nullptr;
+    g_MainFrame = nullptr;
+}
+
+void qvMainFrame::CreatePool()
+{
+    g_Pool = new bxSortedPool(2147483647);
+    g_Pool->AddSortKey("GenericDescription", -1);
+    g_Pool->AddSortKey("GenericTimestamp", -1);
+    g_Pool->AddSortKey("GenericUID", -1);
+    g_Pool->AddReference(this);
+}
+
+void qvMainFrame::CreatePropertyGrid()
+{
+    g_PropertyGrid = new bxPropertyGrid(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                        wxPG_SPLITTER_AUTO_CENTER, "wxPropertyGrid");
+    g_PropertyGrid->SetName("Property");
+    g_PropertyGrid->SetCaptionBackgroundColour(Black);
+    g_PropertyGrid->SetCellBackgroundColour(PaneBlue);
+    g_PropertyGrid->SetCellTextColour(White);
+    g_PropertyGrid->SetEmptySpaceColour(Black);
+    g_PropertyGrid->SetCellDisabledTextColour(Grey);
+    g_PropertyGrid->SetMarginColour(Black);
+    g_PropertyGrid->SetLineColour(Black);
+}
+
+void qvMainFrame::SetUpDockingManager()
+{
+    m_AuiManager.SetManagedWindow(this);
+    m_AuiManager.SetFlags(m_AuiManager.GetFlags() | wxAUI_MGR_ALLOW_ACTIVE_PANE | wxAUI_MGR_TRANSPARENT_DRAG);
+    wxAuiDockArt* art = m_AuiManager.GetArtProvider();
+    art->SetColour(wxAUI_DOCKART_SASH_COLOUR, Grey);
+    art->SetColour(wxAUI_DOCKART_INACTIVE_CAPTION_COLOUR, PaneBlue);
+    art->SetColour(wxAUI_DOCKART_INACTIVE_CAPTION_GRADIENT_COLOUR, PaneBlue);
+    art->SetColour(wxAUI_DOCKART_INACTIVE_CAPTION_TEXT_COLOUR, White);
+    art->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_COLOUR, PaneBlue);
+    art->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_GRADIENT_COLOUR, PaneBlue);
+    art->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_TEXT_COLOUR, White);
+    art->SetColour(wxAUI_DOCKART_BORDER_COLOUR, Black);
+}
+
+void qvMainFrame::AddPanes()
+{
+    const wxString entriesName = m_EntryList->GetName();
+    m_AuiManager.AddPane(m_EntryList, wxAuiPaneInfo()
+                                          .DefaultPane()
+                                          .CloseButton(false)
+                                          .PinButton(false)
+                                          .Name(entriesName)
+                                          .Caption(entriesName)
+                                          .Center()
+                                          .Layer(0)
+                                          .MinSize(300, 50));
+    m_AuiManager.AddPane(g_PropertyGrid, wxAuiPaneInfo()
+                                             .DefaultPane()
+                                             .CloseButton(false)
+                                             .PinButton(false)
+                                             .Name(g_PropertyGrid->GetName())
+                                             .Caption(_("Properties"))
+                                             .Right()
+                                             .Layer(1)
+                                             .MinSize(350, 150));
+    m_AuiManager.Update();
+}
+
+void qvMainFrame::CreateToolBarWithTools()
+{
+    m_ToolImages.Create(32, 32, true, 1);
+    m_ToolImages.Add(qvImportToolImage());
+    m_ToolImages.Add(qvManualEntryToolImage());
+    m_ToolBar = CreateToolBar(wxNO_BORDER | wxTB_HORZ_TEXT, wxID_ANY, "toolbar");
+    m_ToolBar->SetToolBitmapSize(wxSize(32, 32));
+    m_ToolBar->AddTool(ID_IMPORT_DATA, _("Import Data"), m_ToolImages.GetBitmap(0), wxNullBitmap, wxITEM_NORMAL,
+                       _("Import Device data from a .csv file"), wxEmptyString);
+    m_ToolBar->AddTool(ID_MANUAL_ENTRY, _("Manual Entry"), m_ToolImages.GetBitmap(1), wxNullBitmap,
+                       wxITEM_NORMAL, _("Add a note to a Device"), wxEmptyString);
+    m_ToolBar->Realize();
+    SetToolBar(m_ToolBar);
+}
+
+void qvMainFrame::CreateMenuBar()
+{
+    auto* menuBar = new wxMenuBar();
+    auto* fileMenu = new wxMenu();
+    fileMenu->Append(wxID_NEW, _("&New\tCtrl-n"), _("Create new database file"));
+    fileMenu->Append(wxID_OPEN, _("&Open\tCtrl-o"), _("Open database file"));
+    fileMenu->Append(wxID_SAVEAS, _("Save As\tCtrl-shift-s"), _("Save database file as"));
+    fileMenu->Append(wxID_EXIT, "E&xit\tCtrl-q", _("Quit Qavlon R!Q"));
+    menuBar->Append(fileMenu, _("&File"));
+    auto* editMenu = new wxMenu();
+    editMenu->Append(ID_MANUAL_ENTRY, _("Manual Entry\tCtrl-m"), _("Add manual a new Entry's"));
+    editMenu->Append(ID_REMOVE_DUPLICATES, _("Remove Duplicates"), _("Remove duplicate Entry's"));
+    editMenu->Append(ID_SELECT_NIC, _("Select Nework Interface"),
+                     _("Select the Nework Interface used for communication"));
+    menuBar->Append(editMenu, _("&Edit"));
+    auto* helpMenu = new wxMenu();
+    // With an empty help text the toolkit gives this stock item its own.
+    helpMenu->Append(wxID_ABOUT, _("&About"), wxEmptyString);
+    menuBar->Append(helpMenu, _("&Help"));
+    SetMenuBar(menuBar);
+}
+
+void qvMainFrame::OnTimer(wxTimerEvent&)
+{
+}
+
+void qvMainFrame::OnAbout(wxCommandEvent&)
+{
+    wxAboutDialogInfo info;
+    info.SetName("Qavlon R!Q");
+    info.SetVersion(qvVersionText());
+    info.SetCopyright(_("Fixture notes for lighting technicians. Notes reach the log over zelNET (UDP 8225), by hand "
+                        "or by import."));
+    wxAboutBox(info, this);
+}
+
+void qvMainFrame::OnExit(wxCommandEvent&)
+{
+    Close(true);
+}
+
+void qvMainFrame::OnPoolChanged(wxCommandEvent&)
+{
+}

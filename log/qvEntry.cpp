@@ -1,0 +1,128 @@
+#include "log/qvEntry.h"
+
+#include <wx/datetime.h>
+#include <wx/intl.h>
+#include <wx/utils.h>
+
+#include "Library/PropertyGridBaseClasses/bxTextCompare.h"
+#include "app/qvGlobals.h"
+#include "log/qvCsv.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(qvEntry, bxObjectWithProperties);
+
+namespace {
+
+constexpr unsigned EntryFieldFlags = bxPROP_DISABLED | bxPROP_LIST_COLUMN;
+
+// The labels, looked up in the translations once: entries are made by the
+// million when a log loads.
+struct EntryLabels {
+    wxString Generic = _("Generic");
+    wxString UID = _("UID");
+    wxString Date = _("Date");
+    wxString Time = _("Time");
+    wxString Message = _("Message");
+    wxString User = _("User");
+    wxString Show = _("Show");
+    wxString Timestamp = _("Timestamp");
+    wxString FixtureID = _("Fixture ID");
+};
+
+const EntryLabels& Labels()
+{
+    static const EntryLabels labels;
+    return labels;
+}
+
+} // namespace
+
+qvEntry::qvEntry() : bxObjectWithProperties(g_PropertyGrid)
+{
+    const EntryLabels& labels = Labels();
+    const wxString empty;
+    m_Generic.Init(this, labels.Generic);
+    m_UID.Init(this, labels.UID, wxPG_LABEL, EntryFieldFlags, empty);
+    m_Date.Init(this, labels.Date, wxPG_LABEL, EntryFieldFlags, empty);
+    m_Time.Init(this, labels.Time, wxPG_LABEL, EntryFieldFlags, empty);
+    m_Message.Init(this, labels.Message, wxPG_LABEL, EntryFieldFlags, empty);
+    m_User.Init(this, labels.User, wxPG_LABEL, EntryFieldFlags, empty);
+    m_Show.Init(this, labels.Show, wxPG_LABEL, EntryFieldFlags, empty);
+    m_Timestamp.Init(this, labels.Timestamp, wxPG_LABEL, EntryFieldFlags, empty);
+    m_FixtureID.Init(this, labels.FixtureID, wxPG_LABEL, EntryFieldFlags, empty);
+    AddProperty(&m_Generic);
+    AddProperty(&m_Timestamp);
+    AddProperty(&m_UID);
+    AddProperty(&m_Date);
+    AddProperty(&m_Time);
+    AddProperty(&m_Message);
+    AddProperty(&m_User);
+    AddProperty(&m_Show);
+    AddProperty(&m_FixtureID);
+    SetXmlName("Device");
+}
+
+qvEntry::~qvEntry() = default;
+
+void qvEntry::SetMoment(long long seconds)
+{
+    // The toolkit takes one second before the epoch for "no time"; such
+    // notes are given the epoch itself.
+    if (seconds == -1)
+        seconds = 0;
+    const wxDateTime moment(static_cast<time_t>(seconds));
+    m_Timestamp.SetText(wxString::Format("%lld", seconds * 1000));
+    m_Date.SetText(moment.Format("%Y-%m-%d"));
+    m_Time.SetText(moment.Format("%H:%M:%S"));
+}
+
+void qvEntry::SetTimestampNow()
+{
+    SetMoment(static_cast<long long>(wxDateTime::Now().GetTicks()));
+}
+
+void qvEntry::SetTimestampFromText(wxString text)
+{
+    const long long milliseconds = bxParseInteger(bxToUtf8(text), 0);
+    SetMoment(milliseconds / 1000);
+}
+
+void qvEntry::SetUserFromLogin()
+{
+    m_User.SetText(wxGetUserName());
+}
+
+void qvEntry::AppendCsvLine(std::string& out) const
+{
+    const bxStringProperty* fields[] = {&m_Timestamp, &m_Date, &m_Time, &m_UID,
+                                        &m_Message, &m_Show, &m_FixtureID, &m_User};
+    bool first = true;
+    for (const bxStringProperty* field : fields) {
+        if (!first)
+            out.push_back(',');
+        first = false;
+        qvAppendCsvField(out, field->GetUtf8());
+    }
+    out.push_back('\n');
+}
+
+wxString qvEntry::ToCsvLine() const
+{
+    std::string line;
+    AppendCsvLine(line);
+    return bxFromUtf8(line);
+}
+
+void qvEntry::SetFromCsvFields(const std::vector<std::string>& fields)
+{
+    bxStringProperty* targets[] = {&m_Timestamp, &m_Date, &m_Time, &m_UID,
+                                   &m_Message, &m_Show, &m_FixtureID, &m_User};
+    for (size_t i = 0; i < 8; ++i)
+        targets[i]->SetTextUtf8(i < fields.size() ? std::string_view(fields[i]) : std::string_view());
+}
+
+void qvEntry::FromCsvLine(wxString line)
+{
+    std::vector<std::string> fields;
+    qvSplitCsvRecord(bxToUtf8(line), fields, true);
+    SetFromCsvFields(fields);
+}

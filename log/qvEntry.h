@@ -1,0 +1,62 @@
+#ifndef QV_ENTRY_H
+#define QV_ENTRY_H
+
+#include <string>
+#include <vector>
+#include <wx/string.h>
+
+#include "Library/PropertyGridBaseClasses/bxObjectWithProperties.h"
+#include "Library/PropertyGridBaseClasses/bxScalarProperties.h"
+
+// One note of the log: when it was made, which fixture (RDM UID and fixture
+// ID), the note text, the show and the user. All fields are text and are
+// stored as they were set.
+class qvEntry : public bxObjectWithProperties
+{
+public:
+    qvEntry();
+    ~qvEntry() override;
+
+    void SetTimestampNow();
+    void SetTimestampFromText(wxString text);
+    void SetUserFromLogin();
+    // The entry as one line of the log file, line feed included.
+    wxString ToCsvLine() const;
+    // Sets the eight fields from one line of the log file (no line end).
+    void FromCsvLine(wxString line);
+
+    // The same line as UTF-8 bytes, appended to out.
+    void AppendCsvLine(std::string& out) const;
+    // Sets the fields from the split fields of one record, in file order.
+    void SetFromCsvFields(const std::vector<std::string>& fields);
+
+    bxStringProperty& Timestamp() { return m_Timestamp; }
+    bxStringProperty& UID() { return m_UID; }
+    bxStringProperty& Date() { return m_Date; }
+    bxStringProperty& Time() { return m_Time; }
+    bxStringProperty& Message() { return m_Message; }
+    bxStringProperty& User() { return m_User; }
+    bxStringProperty& Show() { return m_Show; }
+    bxStringProperty& FixtureID() { return m_FixtureID; }
+    const bxStringProperty& Timestamp() const { return m_Timestamp; }
+    const bxStringProperty& UID() const { return m_UID; }
+    const bxStringProperty& Message() const { return m_Message; }
+    const bxStringProperty& User() const { return m_User; }
+
+private:
+    void SetMoment(long long seconds);
+
+    bxCategoryProperty m_Generic;
+    bxStringProperty m_UID;
+    bxStringProperty m_Date;
+    bxStringProperty m_Time;
+    bxStringProperty m_Message;
+    bxStringProperty m_User;
+    bxStringProperty m_Show;
+    bxStringProperty m_Timestamp;
+    bxStringProperty m_FixtureID;
+
+    wxDECLARE_DYNAMIC_CLASS(qvEntry);
+};
+
+#endif

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <wx/aui/aui.h>
+#include <wx/menu.h>
+#include <wx/toolbar.h>
+
+#include "app/qvGlobals.h"
+#include "app/qvIds.h"
+#include "app/qvMainFrame.h"
+#include "tests/gui_support.h"
+
+namespace {
+
+class MainFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Frame = new qvMainFrame();
+        m_Frame->Show(true);
+        Pump();
+    }
+    void TearDown() override
+    {
+        if (g_MainFrame) {
+            m_Frame->Destroy();
+            WaitFor([] { return g_MainFrame == nullptr; });
+        }
+    }
+    qvMainFrame* m_Frame = nullptr;
+};
+
+struct MenuItemCase {
+    int Id;
+    const char* Label;
+    const char* Help;
+};
+
+TEST_F(MainFrameTest, MenusHaveTheirLabelsAcceleratorsAndHelpTexts)
+{
+    wxMenuBar* bar = m_Frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GetMenuCount(), 3u);
+    EXPECT_EQ(bar->GetMenuLabel(0), "&File");
+    EXPECT_EQ(bar->GetMenuLabel(1), "&Edit");
+    EXPECT_EQ(bar->GetMenuLabel(2), "&Help");
+    const MenuItemCase items[] = {
+        {wxID_NEW, "&New\tCtrl-n", "Create new database file"},
+        {wxID_OPEN, "&Open\tCtrl-o", "Open database file"},
+        {wxID_SAVEAS, "Save As\tCtrl-shift-s", "Save database file as"},
+        {wxID_EXIT, "E&xit\tCtrl-q", "Quit Qavlon R!Q"},
+        {ID_MANUAL_ENTRY, "Manual Entry\tCtrl-m", "Add manual a new Entry's"},
+        {ID_REMOVE_DUPLICATES, "Remove Duplicates", "Remove duplicate Entry's"},
+        {ID_SELECT_NIC, "Select Nework Interface", "Select the Nework Interface used for communication"},
+        {wxID_ABOUT, "&About", "Show about dialog"}, // the toolkit's stock help
+    };
+    for (const MenuItemCase& c : items) {
+        wxMenuItem* item = bar->FindItem(c.Id);
+        ASSERT_NE(item, nullptr) << c.Label;
+        EXPECT_EQ(item->GetItemLabel().ToStdString(), c.Label);
+        EXPECT_EQ(item->GetHelp().ToStdString(), c.Help) << c.Label;
+        EXPECT_EQ(item->GetKind(), wxITEM_NORMAL) << c.Label;
+    }
+    // Accelerators are in force as written.
+    wxAcceleratorEntry* manual = bar->FindItem(ID_MANUAL_ENTRY)->GetAccel();
+    ASSERT_NE(manual, nullptr);
+    EXPECT_EQ(manual->GetKeyCode(), 'M');
+    EXPECT_EQ(manual->GetFlags(), wxACCEL_CTRL);
+    delete manual;
+    EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 4u);
+    EXPECT_EQ(bar->GetMenu(1)->GetMenuItemCount(), 3u);
+    EXPECT_EQ(bar->GetMenu(2)->GetMenuItemCount(), 1u);
+}
+
+TEST_F(MainFrameTest, TitleSizeAndIcon)
+{
+    EXPECT_EQ(m_Frame->GetTitle(), "Qavlon R!Q");
+    EXPECT_EQ(m_Frame->GetName(), "frame");
+    EXPECT_EQ(m_Frame->GetSize(), wxSize(1300, 700));
+    ASSERT_EQ(m_Frame->GetIcons().GetIconCount(), 1u);
+    EXPECT_EQ(m_Frame->GetIcons().GetIconByIndex(0).GetWidth(), 218);
+}
+
+TEST_F(MainFrameTest, TwoPanesThatCannotBeClosed)
+{
+    wxAuiManager* manager = wxAuiManager::GetManager(m_Frame->GetEntryPane());
+    ASSERT_NE(manager, nullptr);
+    wxAuiPaneInfo& entries = manager->GetPane("Entries");
+    wxAuiPaneInfo& properties = manager->GetPane("Property");
+    ASSERT_TRUE(entries.IsOk());
+    ASSERT_TRUE(properties.IsOk());
+    EXPECT_EQ(entries.caption, "Entries");
+    EXPECT_EQ(properties.caption, "Properties");
+    EXPECT_EQ(entries.dock_direction, wxAUI_DOCK_CENTER);
+    EXPECT_EQ(properties.dock_direction, wxAUI_DOCK_RIGHT);
+    EXPECT_EQ(properties.dock_layer, 1);
+    EXPECT_EQ(entries.min_size, wxSize(300, 50));
+    EXPECT_EQ(properties.min_size, wxSize(350, 150));
+    for (const wxAuiPaneInfo* pane : {&entries, &properties}) {
+        EXPECT_FALSE(pane->HasCloseButton());
+        EXPECT_FALSE(pane->HasPinButton());
+        EXPECT_TRUE(pane->IsFloatable());
+        EXPECT_TRUE(pane->HasCaption());
+        EXPECT_TRUE(pane->IsShown());
+    }
+    EXPECT_TRUE(manager->GetFlags() & wxAUI_MGR_ALLOW_ACTIVE_PANE);
+    EXPECT_TRUE(manager->GetFlags() & wxAUI_MGR_TRANSPARENT_DRAG);
+    EXPECT_EQ(manager->GetArtProvider()->GetColour(wxAUI_DOCKART_ACTIVE_CAPTION_COLOUR), wxColour(0, 0, 74));
+}
+
+TEST_F(MainFrameTest, ToolbarHasTwoToolsWithTooltips)
+{
+    wxToolBar* bar = m_Frame->GetToolBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GetToolsCount(), 2u);
+    EXPECT_EQ(bar->GetToolPos(ID_IMPORT_DATA), 0);
+    EXPECT_EQ(bar->GetToolPos(ID_MANUAL_ENTRY), 1);
+    EXPECT_EQ(bar->GetToolShortHelp(ID_IMPORT_DATA), "Import Device data from a .csv file");
+    EXPECT_EQ(bar->GetToolShortHelp(ID_MANUAL_ENTRY), "Add a note to a Device");
+    EXPECT_EQ(bar->FindById(ID_IMPORT_DATA)->GetLabel(), "Import Data");
+    EXPECT_EQ(bar->FindById(ID_MANUAL_ENTRY)->GetLabel(), "Manual Entry");
+    EXPECT_EQ(bar->GetToolBitmapSize(), wxSize(32, 32));
+}
+
+TEST_F(MainFrameTest, GlobalsAreSetWhileTheWindowLives)
+{
+    EXPECT_EQ(g_MainFrame, m_Frame);
+    EXPECT_NE(g_Pool, nullptr);
+    EXPECT_NE(g_PropertyGrid, nullptr);
+}
+
+TEST_F(MainFrameTest, ExitClosesTheWindowAndTheDestructorRuns)
+{
+    wxCommandEvent exit(wxEVT_MENU, wxID_EXIT);
+    m_Frame->GetEventHandler()->ProcessEvent(exit);
+    EXPECT_TRUE(WaitFor([] { return g_MainFrame == nullptr; }));
+    EXPECT_EQ(g_Pool, nullptr);
+    EXPECT_EQ(g_PropertyGrid, nullptr);
+}
+
+} // namespace
