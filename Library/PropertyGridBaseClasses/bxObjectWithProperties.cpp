@@ -25,7 +25,8 @@ wxString GroupFromLabel(const wxString& label)
 } // namespace
 
 bxObjectWithProperties::bxObjectWithProperties(bxPropertyGrid* grid)
-    : m_CurrentGroup(bxInternString(wxString())), m_XmlName(m_CurrentGroup), m_Grid(grid)
+    : m_Layout(bxPropertyLayout::Empty()), m_CurrentGroup(bxInternString(wxString())), m_XmlName(m_CurrentGroup),
+      m_Grid(grid)
 {
 }
 
@@ -48,21 +49,21 @@ void bxObjectWithProperties::AddProperty(bxProperty* property)
         property->SetName(*m_CurrentGroup + property->GetLabel());
         property->SetGroup(*m_CurrentGroup);
     }
-    for (auto it = m_Properties.begin(); it != m_Properties.end(); ++it) {
-        if ((*it)->GetName() == property->GetName()) {
-            m_Properties.erase(it);
+    const bxPropertyRange properties = GetProperties();
+    for (size_t i = 0; i < properties.size(); ++i) {
+        if (properties[i]->GetName() == property->GetName()) {
+            m_Layout = m_Layout->WithoutIndex(i);
             break;
         }
     }
-    if (m_Properties.capacity() == m_Properties.size())
-        m_Properties.reserve(m_Properties.size() < 4 ? 4 : m_Properties.size() + m_Properties.size() / 2);
-    m_Properties.push_back(property);
+    const std::ptrdiff_t offset = reinterpret_cast<const char*>(property) - reinterpret_cast<const char*>(this);
+    m_Layout = m_Layout->WithAppended(offset);
 }
 
 bxProperty* bxObjectWithProperties::FindProperty(const wxString& name) const
 {
     const bool mayNamePart = name.Find('.') != wxNOT_FOUND;
-    for (bxProperty* property : m_Properties) {
+    for (bxProperty* property : GetProperties()) {
         if (mayNamePart && property->IsMultiValue()) {
             const wxString& own = property->GetName();
             if (name.length() > own.length() + 1 && name.StartsWith(own) && name[own.length()] == '.' &&
@@ -77,7 +78,7 @@ bxProperty* bxObjectWithProperties::FindProperty(const wxString& name) const
 
 bxProperty* bxObjectWithProperties::FindPropertyByLabel(const wxString& label) const
 {
-    for (bxProperty* property : m_Properties)
+    for (bxProperty* property : GetProperties())
         if (property->GetLabel() == label)
             return property;
     return nullptr;
@@ -86,7 +87,7 @@ bxProperty* bxObjectWithProperties::FindPropertyByLabel(const wxString& label) c
 wxString bxObjectWithProperties::GetPropertyValueString(const wxString& name) const
 {
     const wxString key = BeforeFirstDot(name);
-    for (bxProperty* property : m_Properties)
+    for (bxProperty* property : GetProperties())
         if (property->GetName() == key)
             return property->GetValueAsString(0);
     return wxString();
@@ -95,7 +96,7 @@ wxString bxObjectWithProperties::GetPropertyValueString(const wxString& name) co
 wxString bxObjectWithProperties::GetPropertyText(const wxString& name) const
 {
     const wxString key = BeforeFirstDot(name);
-    for (bxProperty* property : m_Properties)
+    for (bxProperty* property : GetProperties())
         if (property->GetName() == key)
             return property->GetDisplayString();
     return wxString();
@@ -103,16 +104,16 @@ wxString bxObjectWithProperties::GetPropertyText(const wxString& name) const
 
 bxPropertyList* bxObjectWithProperties::GetProperties(bxPropertyList* out) const
 {
-    if (!out)
-        return const_cast<bxPropertyList*>(&m_Properties);
-    *out = m_Properties;
+    out->clear();
+    for (bxProperty* property : GetProperties())
+        out->push_back(property);
     return out;
 }
 
 void bxObjectWithProperties::GetListProperties(bxPropertyList& out) const
 {
     out.clear();
-    for (bxProperty* property : m_Properties)
+    for (bxProperty* property : GetProperties())
         if (property->HasFlag(bxPROP_LIST_COLUMN))
             out.push_back(property);
 }
@@ -120,7 +121,7 @@ void bxObjectWithProperties::GetListProperties(bxPropertyList& out) const
 wxArrayString bxObjectWithProperties::GetColumnLabels() const
 {
     wxArrayString labels;
-    for (bxProperty* property : m_Properties)
+    for (bxProperty* property : GetProperties())
         if (property->HasFlag(bxPROP_LIST_COLUMN))
             labels.Add(property->GetLabel());
     return labels;
@@ -129,7 +130,7 @@ wxArrayString bxObjectWithProperties::GetColumnLabels() const
 wxArrayString bxObjectWithProperties::GetColumnNames() const
 {
     wxArrayString names;
-    for (bxProperty* property : m_Properties)
+    for (bxProperty* property : GetProperties())
         if (property->HasFlag(bxPROP_LIST_COLUMN))
             names.Add(property->GetName());
     return names;
@@ -140,7 +141,7 @@ wxString bxObjectWithProperties::GetColumnValue(int column) const
     if (column < 0)
         return wxString();
     int index = 0;
-    for (bxProperty* property : m_Properties) {
+    for (bxProperty* property : GetProperties()) {
         if (!property->HasFlag(bxPROP_LIST_COLUMN))
             continue;
         if (index++ == column)
@@ -157,7 +158,7 @@ void bxObjectWithProperties::FillListItem(const wxString& name, wxListItem& item
 
 void bxObjectWithProperties::CopyValuesFrom(const bxObjectWithProperties& other)
 {
-    for (bxProperty* property : m_Properties) {
+    for (bxProperty* property : GetProperties()) {
         bxProperty* source = other.FindProperty(property->GetName());
         if (!source)
             continue;
@@ -207,13 +208,13 @@ void bxObjectWithProperties::SaveToXml(wxXmlNode* parent)
         parent->AddChild(element);
     // Category elements go in front of each other: the last category's
     // element becomes the first child.
-    for (bxProperty* property : m_Properties) {
+    for (bxProperty* property : GetProperties()) {
         if (!property->IsCategory())
             continue;
         auto* category = new wxXmlNode(wxXML_ELEMENT_NODE, property->GetGroup());
         element->InsertChild(category, element->GetChildren());
     }
-    for (bxProperty* property : m_Properties) {
+    for (bxProperty* property : GetProperties()) {
         if (property->IsCategory() || property->HasFlag(bxPROP_NO_XML))
             continue;
         wxXmlNode* target = element;
@@ -235,7 +236,7 @@ void bxObjectWithProperties::LoadFromXml(wxXmlNode* element)
 {
     if (!element)
         return;
-    for (bxProperty* property : m_Properties) {
+    for (bxProperty* property : GetProperties()) {
         if (property->IsCategory() || property->HasFlag(bxPROP_NO_XML))
             continue;
         property->LoadFromXml(element);
@@ -259,15 +260,15 @@ bxPropertyLocator::bxPropertyLocator(const wxString& name)
 
 bxProperty* bxPropertyLocator::Find(const bxObjectWithProperties& object) const
 {
-    const bxPropertyList& properties = object.GetProperties();
-    if (m_CanCache && m_Index < properties.size() && properties[m_Index]->GetTexts() == m_Texts)
+    const bxPropertyRange properties = object.GetProperties();
+    if (m_CanCache && m_Index < properties.size() && properties[m_Index]->GetDescriptor() == m_Descriptor)
         return properties[m_Index];
     bxProperty* found = object.FindProperty(m_Name);
     if (found && m_CanCache) {
         for (size_t i = 0; i < properties.size(); ++i)
             if (properties[i] == found) {
                 m_Index = i;
-                m_Texts = found->GetTexts();
+                m_Descriptor = found->GetDescriptor();
                 break;
             }
     }

@@ -19,6 +19,46 @@ class wxXmlNode;
 
 using bxPropertyList = std::vector<bxProperty*>;
 
+// The properties of one object, in order, read through its shared layout.
+class bxPropertyRange
+{
+public:
+    class const_iterator
+    {
+    public:
+        const_iterator(const char* base, const std::ptrdiff_t* offset) : m_Base(base), m_Offset(offset) {}
+        bxProperty* operator*() const { return reinterpret_cast<bxProperty*>(const_cast<char*>(m_Base) + *m_Offset); }
+        const_iterator& operator++()
+        {
+            ++m_Offset;
+            return *this;
+        }
+        bool operator!=(const const_iterator& o) const { return m_Offset != o.m_Offset; }
+        bool operator==(const const_iterator& o) const { return m_Offset == o.m_Offset; }
+
+    private:
+        const char* m_Base;
+        const std::ptrdiff_t* m_Offset;
+    };
+
+    bxPropertyRange(const void* object, const std::vector<std::ptrdiff_t>& offsets)
+        : m_Base(static_cast<const char*>(object)), m_Offsets(&offsets)
+    {
+    }
+    size_t size() const { return m_Offsets->size(); }
+    bool empty() const { return m_Offsets->empty(); }
+    bxProperty* operator[](size_t i) const
+    {
+        return reinterpret_cast<bxProperty*>(const_cast<char*>(m_Base) + (*m_Offsets)[i]);
+    }
+    const_iterator begin() const { return const_iterator(m_Base, m_Offsets->data()); }
+    const_iterator end() const { return const_iterator(m_Base, m_Offsets->data() + m_Offsets->size()); }
+
+private:
+    const char* m_Base;
+    const std::vector<std::ptrdiff_t>* m_Offsets;
+};
+
 // A model object described by an ordered list of typed, named properties.
 // The list does not own the properties; subclasses hold them as members.
 class bxObjectWithProperties : public bxObjectWithReference
@@ -49,7 +89,8 @@ public:
     bxProperty* FindProperty(const wxString& name) const;
     bxProperty* FindPropertyByLabel(const wxString& label) const;
     wxString GetPropertyValueString(const wxString& name) const;
-    const bxPropertyList& GetProperties() const { return m_Properties; }
+    bxPropertyRange GetProperties() const { return bxPropertyRange(this, m_Layout->Offsets()); }
+    // Fills out with the properties in order and returns it.
     bxPropertyList* GetProperties(bxPropertyList* out) const;
     void GetListProperties(bxPropertyList& out) const;
     wxArrayString GetColumnLabels() const;
@@ -77,7 +118,10 @@ public:
     }
 
 private:
-    bxPropertyList m_Properties;
+    // The properties, as offsets from this object's address in a layout
+    // shared by the objects of one class (properties held elsewhere work
+    // the same way).
+    const bxPropertyLayout* m_Layout;
     const wxString* m_CurrentGroup;
     const wxString* m_XmlName;
     void* m_ChangedBy = nullptr;
@@ -103,7 +147,7 @@ private:
     wxString m_Name;
     bool m_CanCache;
     mutable size_t m_Index = 0;
-    mutable const bxPropertyTexts* m_Texts = nullptr;
+    mutable const bxPropertyDescriptor* m_Descriptor = nullptr;
 };
 
 #endif

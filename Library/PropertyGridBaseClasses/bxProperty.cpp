@@ -48,7 +48,7 @@ void bxProperty::Init(bxObjectWithProperties* owner, const wxString& label, cons
                       unsigned flags)
 {
     m_Owner = owner;
-    m_Texts = m_Texts->WithLabel(label)->WithName(name == wxPG_LABEL ? label : name);
+    m_Descriptor = m_Descriptor->WithLabel(label)->WithName(name == wxPG_LABEL ? label : name);
     m_Flags = flags;
     SetXmlName(label);
 }

@@ -9,7 +9,7 @@
 
 #include "Library/Object/bxObject.h"
 #include "Library/PropertyGridBaseClasses/bxPropertyFlags.h"
-#include "Library/PropertyGridBaseClasses/bxPropertyTexts.h"
+#include "Library/PropertyGridBaseClasses/bxPropertyDescriptor.h"
 
 class bxObjectWithProperties;
 class bxPropertyGrid;
@@ -30,16 +30,16 @@ public:
 
     void Init(bxObjectWithProperties* owner, const wxString& label, const wxString& name, unsigned flags);
 
-    const wxString& GetName() const { return m_Texts->Name(); }
-    const wxString& GetLabel() const { return m_Texts->Label(); }
-    const wxString& GetGroup() const { return m_Texts->Group(); }
-    const wxString& GetXmlName() const { return m_Texts->XmlName(); }
-    const wxString& GetChangeQuestion() const { return m_Texts->ChangeQuestion(); }
-    const bxPropertyTexts* GetTexts() const { return m_Texts; }
-    void SetName(const wxString& name) { m_Texts = m_Texts->WithName(name); }
-    void SetLabel(const wxString& label) { m_Texts = m_Texts->WithLabel(label); }
-    void SetGroup(const wxString& group) { m_Texts = m_Texts->WithGroup(group); }
-    void SetChangeQuestion(const wxString& question) { m_Texts = m_Texts->WithChangeQuestion(question); }
+    const wxString& GetName() const { return m_Descriptor->Name(); }
+    const wxString& GetLabel() const { return m_Descriptor->Label(); }
+    const wxString& GetGroup() const { return m_Descriptor->Group(); }
+    const wxString& GetXmlName() const { return m_Descriptor->XmlName(); }
+    const wxString& GetChangeQuestion() const { return m_Descriptor->ChangeQuestion(); }
+    const bxPropertyDescriptor* GetDescriptor() const { return m_Descriptor; }
+    void SetName(const wxString& name) { m_Descriptor = m_Descriptor->WithName(name); }
+    void SetLabel(const wxString& label) { m_Descriptor = m_Descriptor->WithLabel(label); }
+    void SetGroup(const wxString& group) { m_Descriptor = m_Descriptor->WithGroup(group); }
+    void SetChangeQuestion(const wxString& question) { m_Descriptor = m_Descriptor->WithChangeQuestion(question); }
 
     unsigned GetFlags() const { return m_Flags; }
     void SetFlags(unsigned flags) { m_Flags = flags; }
@@ -52,10 +52,10 @@ public:
     bool IsMultiValue() const { return m_MultiValue; }
     int GetObjectIndex() const { return m_ObjectIndex; }
     void SetObjectIndex(int index) { m_ObjectIndex = index; }
-    int GetIdentifier() const { return m_Identifier; }
-    void SetIdentifier(int identifier) { m_Identifier = identifier; }
-    int GetStep() const { return m_Step; }
-    void SetStep(int step) { m_Step = step; }
+    int GetIdentifier() const { return m_Descriptor->Identifier(); }
+    void SetIdentifier(int identifier) { m_Descriptor = m_Descriptor->WithIdentifier(identifier); }
+    int GetStep() const { return m_Descriptor->Step(); }
+    void SetStep(int step) { m_Descriptor = m_Descriptor->WithStep(step); }
 
     virtual wxPGProperty* AddPropertyToPropertyGrid(bxPropertyGrid* grid);
     virtual void SaveToXml(wxXmlNode* element);
@@ -88,17 +88,16 @@ public:
 
 protected:
     void SetMultiValue(bool multi) { m_MultiValue = multi; }
-    void SetXmlNameDirect(const wxString& xmlName) { m_Texts = m_Texts->WithXmlName(xmlName); }
+    void SetXmlNameDirect(const wxString& xmlName) { m_Descriptor = m_Descriptor->WithXmlName(xmlName); }
+    void SetDescriptor(const bxPropertyDescriptor* descriptor) { m_Descriptor = descriptor; }
     // Shared part of UpdateGridProperty for kinds that compare texts.
     void UpdateGridPropertyByText(wxPGProperty* gridProperty, const wxString& ownText);
 
 private:
-    const bxPropertyTexts* m_Texts = bxPropertyTexts::Empty();
+    const bxPropertyDescriptor* m_Descriptor = bxPropertyDescriptor::Default();
     bxObjectWithProperties* m_Owner = nullptr;
     uint32_t m_Flags = 0;
     int m_ObjectIndex = 0;
-    int m_Identifier = -1;
-    int m_Step = 1;
     bool m_MultiValue = false;
     bool m_Changed = true;
     bool m_Expanded = false;

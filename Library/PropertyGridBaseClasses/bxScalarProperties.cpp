@@ -432,11 +432,12 @@ void bxStringProperty::Init(bxObjectWithProperties* owner, const wxString& label
 
 void bxStringProperty::ApplyMaxLength()
 {
-    if (m_MaxLength < 0)
+    const int maxLength = GetMaxLength();
+    if (maxLength < 0 || m_Text.size() <= static_cast<size_t>(maxLength))
         return;
     const wxString text = m_Text.ToWx();
-    if (text.length() > static_cast<size_t>(m_MaxLength))
-        m_Text.Assign(text.Left(static_cast<size_t>(m_MaxLength)));
+    if (text.length() > static_cast<size_t>(maxLength))
+        m_Text.Assign(text.Left(static_cast<size_t>(maxLength)));
 }
 
 void bxStringProperty::StoreText(const wxString& text)
@@ -463,7 +464,7 @@ void bxStringProperty::SetTextUtf8(std::string_view bytes)
 
 wxPGProperty* bxStringProperty::AddPropertyToPropertyGrid(bxPropertyGrid* grid)
 {
-    wxPGProperty* property = m_LongText
+    wxPGProperty* property = GetDescriptor()->LongText()
                                  ? static_cast<wxPGProperty*>(new wxLongStringProperty(GetLabel(), GetName(), m_Text.ToWx()))
                                  : new wxStringProperty(GetLabel(), GetName(), m_Text.ToWx());
     return AppendTo(grid, property);

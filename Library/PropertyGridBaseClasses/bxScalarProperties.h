@@ -147,9 +147,9 @@ public:
     // The same as SetText for a text that is UTF-8 already (the log reader).
     void SetTextUtf8(std::string_view bytes);
     std::string_view GetUtf8() const { return m_Text.View(); }
-    void SetMaxLength(int maxLength) { m_MaxLength = maxLength; }
-    int GetMaxLength() const { return m_MaxLength; }
-    void SetLongText(bool longText) { m_LongText = longText; }
+    void SetMaxLength(int maxLength) { SetDescriptor(GetDescriptor()->WithMaxLength(maxLength)); }
+    int GetMaxLength() const { return GetDescriptor()->MaxLength(); }
+    void SetLongText(bool longText) { SetDescriptor(GetDescriptor()->WithLongText(longText)); }
 
     wxPGProperty* AddPropertyToPropertyGrid(bxPropertyGrid* grid) override;
     void SaveToXml(wxXmlNode* element) override;
@@ -170,8 +170,6 @@ protected:
 
 private:
     bxText m_Text;
-    int32_t m_MaxLength = -1;
-    bool m_LongText = false;
     wxDECLARE_DYNAMIC_CLASS(bxStringProperty);
 };
 

@@ -63,10 +63,10 @@ TEST(ObjectWithProperties, NamesGroupsAndXmlNamesFromLabels)
 TEST(ObjectWithProperties, DescriptiveTextsAreSharedBetweenObjects)
 {
     Fixture a;
-    const size_t records = bxPropertyTexts::Count();
+    const size_t records = bxPropertyDescriptor::Count();
     Fixture b;
-    EXPECT_EQ(bxPropertyTexts::Count(), records);
-    EXPECT_EQ(a.m_User.GetTexts(), b.m_User.GetTexts());
+    EXPECT_EQ(bxPropertyDescriptor::Count(), records);
+    EXPECT_EQ(a.m_User.GetDescriptor(), b.m_User.GetDescriptor());
 }
 
 TEST(ObjectWithProperties, AddingUnderAnExistingNameReplacesTheEarlierOne)

@@ -1,0 +1,85 @@
+#ifndef BX_PROPERTY_DESCRIPTOR_H
+#define BX_PROPERTY_DESCRIPTOR_H
+
+#include <cstddef>
+#include <vector>
+#include <wx/string.h>
+
+// What a property of every object of a class has in common: its name,
+// label, group, XML name, custom change question, identifier, step and the
+// text kinds' maximum length and long-text setting. Each distinct
+// combination is stored once and shared; a property holds a pointer to its
+// combination and changing one of these settings moves it to another.
+// Records live until the program ends and never change.
+class bxPropertyDescriptor
+{
+public:
+    const wxString& Name() const { return m_Name; }
+    const wxString& Label() const { return m_Label; }
+    const wxString& Group() const { return m_Group; }
+    const wxString& XmlName() const { return m_XmlName; }
+    const wxString& ChangeQuestion() const { return m_ChangeQuestion; }
+    int Identifier() const { return m_Identifier; }
+    int Step() const { return m_Step; }
+    int MaxLength() const { return m_MaxLength; }
+    bool LongText() const { return m_LongText; }
+
+    static const bxPropertyDescriptor* Default();
+    const bxPropertyDescriptor* WithName(const wxString& name) const;
+    const bxPropertyDescriptor* WithLabel(const wxString& label) const;
+    const bxPropertyDescriptor* WithGroup(const wxString& group) const;
+    const bxPropertyDescriptor* WithXmlName(const wxString& xmlName) const;
+    const bxPropertyDescriptor* WithChangeQuestion(const wxString& question) const;
+    const bxPropertyDescriptor* WithIdentifier(int identifier) const;
+    const bxPropertyDescriptor* WithStep(int step) const;
+    const bxPropertyDescriptor* WithMaxLength(int maxLength) const;
+    const bxPropertyDescriptor* WithLongText(bool longText) const;
+
+    // Number of distinct records made so far (for tests and benchmarks).
+    static size_t Count();
+
+    bxPropertyDescriptor() = default;
+    bool SameAs(const bxPropertyDescriptor& other) const;
+    size_t Hash() const;
+
+private:
+    enum class Change { Name, Label, Group, XmlName, Question, Identifier, Step, MaxLength, LongText };
+    struct Transition {
+        Change What;
+        wxString Text;
+        int Number;
+        const bxPropertyDescriptor* Result;
+    };
+    // Derived records are remembered per record, so that building the same
+    // kind of object again costs a few short comparisons.
+    const bxPropertyDescriptor* Derive(Change what, const wxString& text, int number) const;
+
+    mutable std::vector<Transition> m_Transitions;
+    wxString m_Name, m_Label, m_Group, m_XmlName, m_ChangeQuestion;
+    int m_Identifier = -1;
+    int m_Step = 1;
+    int m_MaxLength = -1;
+    bool m_LongText = false;
+};
+
+// The places of an object's properties, as offsets from the object's own
+// address. Objects of one class share one layout.
+class bxPropertyLayout
+{
+public:
+    static const bxPropertyLayout* Empty();
+    const bxPropertyLayout* WithAppended(std::ptrdiff_t offset) const;
+    const bxPropertyLayout* WithoutIndex(size_t index) const;
+    const std::vector<std::ptrdiff_t>& Offsets() const { return m_Offsets; }
+
+    explicit bxPropertyLayout(std::vector<std::ptrdiff_t> offsets) : m_Offsets(std::move(offsets)) {}
+
+private:
+    mutable std::vector<std::pair<std::ptrdiff_t, const bxPropertyLayout*>> m_Appended;
+    std::vector<std::ptrdiff_t> m_Offsets;
+};
+
+// Interned strings: one shared copy per distinct text.
+const wxString* bxInternString(const wxString& text);
+
+#endif

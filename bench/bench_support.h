@@ -1,0 +1,39 @@
+#ifndef QV_BENCH_SUPPORT_H
+#define QV_BENCH_SUPPORT_H
+
+#include <chrono>
+#include <cstddef>
+#include <malloc.h>
+#include <random>
+#include <string>
+
+// Bytes in use on the heap right now (glibc's count of allocated chunks).
+inline size_t HeapInUse()
+{
+    return mallinfo2().uordblks + mallinfo2().hblkhd;
+}
+
+inline double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A text of length within [minLength, maxLength] of lower-case words.
+inline std::string RandomWords(std::mt19937& random, size_t minLength, size_t maxLength)
+{
+    static const char* const words[] = {"lamp", "gobo", "fan", "noisy", "pan", "tilt", "colour", "wheel",
+                                        "stuck", "replace", "fuse", "dimmer", "flicker", "motor", "check"};
+    std::uniform_int_distribution<size_t> length(minLength, maxLength);
+    std::uniform_int_distribution<size_t> pick(0, sizeof(words) / sizeof(words[0]) - 1);
+    const size_t target = length(random);
+    std::string text;
+    while (text.size() < target) {
+        if (!text.empty())
+            text += ' ';
+        text += words[pick(random)];
+    }
+    text.resize(target);
+    return text;
+}
+
+#endif
