@@ -2,6 +2,7 @@
 #define QV_BENCH_SUPPORT_H
 
 #include <chrono>
+#include <cstdio>
 #include <cstddef>
 #include <malloc.h>
 #include <random>
@@ -11,6 +12,21 @@
 inline size_t HeapInUse()
 {
     return mallinfo2().uordblks + mallinfo2().hblkhd;
+}
+
+// Resident memory of this process in bytes.
+inline size_t ResidentBytes()
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    size_t kilobytes = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmRSS: %zu kB", &kilobytes) == 1)
+            break;
+    std::fclose(status);
+    return kilobytes * 1024;
 }
 
 inline double SecondsSince(std::chrono::steady_clock::time_point start)

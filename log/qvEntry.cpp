@@ -4,6 +4,7 @@
 #include <wx/intl.h>
 #include <wx/utils.h>
 
+#include "Library/Object/bxBlockAllocator.h"
 #include "Library/PropertyGridBaseClasses/bxTextCompare.h"
 #include "app/qvGlobals.h"
 #include "log/qvCsv.h"
@@ -36,7 +37,20 @@ const EntryLabels& Labels()
 
 } // namespace
 
+// Entries are made by the million when a log loads: the first one is built
+// property by property and every later one takes its shape.
 qvEntry::qvEntry() : bxObjectWithProperties(g_PropertyGrid)
+{
+    static const qvEntry prototype{BuildProperties()};
+    AdoptShapeFrom(prototype);
+}
+
+qvEntry::qvEntry(BuildProperties) : bxObjectWithProperties(nullptr)
+{
+    AddOwnProperties();
+}
+
+void qvEntry::AddOwnProperties()
 {
     const EntryLabels& labels = Labels();
     const wxString empty;
@@ -62,6 +76,47 @@ qvEntry::qvEntry() : bxObjectWithProperties(g_PropertyGrid)
 }
 
 qvEntry::~qvEntry() = default;
+
+// A log holds up to millions of entries: they share large slabs instead of
+// one heap allocation each. Sanitizer builds keep the ordinary heap so that
+// misuse of an entry is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+void* qvEntry::operator new(size_t size)
+{
+    return ::operator new(size);
+}
+
+void qvEntry::operator delete(void* block, size_t)
+{
+    ::operator delete(block);
+}
+#else
+namespace {
+
+bxBlockAllocator& EntryBlocks()
+{
+    static bxBlockAllocator* blocks = new bxBlockAllocator(sizeof(qvEntry));
+    return *blocks;
+}
+
+} // namespace
+
+void* qvEntry::operator new(size_t size)
+{
+    if (size != sizeof(qvEntry))
+        return ::operator new(size);
+    return EntryBlocks().Allocate();
+}
+
+void qvEntry::operator delete(void* block, size_t size)
+{
+    if (size != sizeof(qvEntry)) {
+        ::operator delete(block);
+        return;
+    }
+    EntryBlocks().Free(block);
+}
+#endif
 
 void qvEntry::SetMoment(long long seconds)
 {

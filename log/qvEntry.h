@@ -17,6 +17,10 @@ public:
     qvEntry();
     ~qvEntry() override;
 
+    // Entries come from a block allocator of their own (see qvEntry.cpp).
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size);
+
     void SetTimestampNow();
     void SetTimestampFromText(wxString text);
     void SetUserFromLogin();
@@ -44,6 +48,9 @@ public:
     const bxStringProperty& User() const { return m_User; }
 
 private:
+    struct BuildProperties {};
+    explicit qvEntry(BuildProperties);
+    void AddOwnProperties();
     void SetMoment(long long seconds);
 
     bxCategoryProperty m_Generic;

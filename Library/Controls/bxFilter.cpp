@@ -23,11 +23,6 @@ void LowerAsciiInPlace(std::string& bytes)
             c = static_cast<char>(c - 'A' + 'a');
 }
 
-bool ToNumber(const wxString& text, double& number)
-{
-    return bxParseNumber(bxToUtf8(text), number);
-}
-
 wxString Trimmed(const wxString& text)
 {
     wxString copy(text);
@@ -53,6 +48,7 @@ void bxFilter::AddColumn(const wxString& label, const wxString& name)
     m_Names.Add(name);
     m_Labels.Add(label);
     m_ColumnLocators.emplace_back(BeforeFirstDot(name));
+    m_HasParsed = false;
 }
 
 void bxFilter::RemoveColumn(const wxString& label, const wxString& name)
@@ -62,6 +58,7 @@ void bxFilter::RemoveColumn(const wxString& label, const wxString& name)
         m_Names.RemoveAt(static_cast<size_t>(nameIndex));
         m_ColumnLocators.erase(m_ColumnLocators.begin() + nameIndex);
     }
+    m_HasParsed = false;
     const int labelIndex = m_Labels.Index(label);
     if (labelIndex != wxNOT_FOUND)
         m_Labels.RemoveAt(static_cast<size_t>(labelIndex));
@@ -130,8 +127,13 @@ bxFilter::Group bxFilter::ParseGroup(const wxString& group) const
             compiled.AsciiValue = IsAscii(compiled.LowerAsciiValue);
             LowerAsciiInPlace(compiled.LowerAsciiValue);
         }
-        compiled.ValueIsNumber = ToNumber(term.value, compiled.Number);
+        compiled.ValueUtf8 = bxToUtf8(term.value);
+        compiled.ValueIsNumber = bxParseNumber(compiled.ValueUtf8, compiled.Number);
         compiled.KeyLocator = bxPropertyLocator(BeforeFirstDot(term.key));
+        if (!term.key.empty())
+            for (size_t i = 0; i < m_Labels.size(); ++i)
+                if (m_Labels[i].CmpNoCase(term.key) == 0)
+                    compiled.HeadingColumns.push_back(i);
         terms.push_back(std::move(compiled));
     }
     return terms;
@@ -148,90 +150,89 @@ void bxFilter::Parse(const wxString& text)
     m_HasParsed = true;
 }
 
-bool bxFilter::AppendColumnBytes(const bxObjectWithProperties& object, std::string& out) const
+namespace {
+
+// Appends a property's display text as UTF-8; false when there is none.
+bool AppendPropertyText(const bxProperty* property, std::string& out)
 {
-    for (const bxPropertyLocator& locator : m_ColumnLocators) {
-        const bxProperty* property = locator.Find(object);
-        if (!property)
-            continue;
-        std::string_view view;
-        if (property->GetTextView(view))
-            out.append(view);
-        else
-            out += bxToUtf8(property->GetDisplayString());
-    }
+    if (!property)
+        return false;
+    std::string_view view;
+    if (property->GetTextView(view))
+        out.append(view);
+    else
+        out += bxToUtf8(property->GetDisplayString());
     return true;
 }
 
-wxString bxFilter::TextForKey(const bxObjectWithProperties& object, const wxString& key) const
+// Case-insensitive containment. ASCII texts are compared byte by byte
+// without copying; others go through the toolkit's Unicode lower-casing.
+bool ContainsIgnoringCase(const std::string& text, const std::string& lowerValue, bool asciiValue,
+                          const wxString& value)
 {
-    if (key.empty()) {
-        wxString joined;
-        for (const wxString& name : m_Names)
-            joined += object.GetPropertyText(name);
-        return joined;
+    if (asciiValue && IsAscii(text)) {
+        if (lowerValue.empty())
+            return true;
+        if (text.size() < lowerValue.size())
+            return false;
+        const auto lower = [](char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch; };
+        const char first = lowerValue[0];
+        const size_t last = text.size() - lowerValue.size();
+        for (size_t i = 0; i <= last; ++i) {
+            if (lower(text[i]) != first)
+                continue;
+            size_t k = 1;
+            while (k < lowerValue.size() && lower(text[i + k]) == lowerValue[k])
+                ++k;
+            if (k == lowerValue.size())
+                return true;
+        }
+        return false;
     }
-    wxString text = object.GetPropertyText(key);
-    if (!text.empty())
-        return text;
-    for (size_t i = 0; i < m_Labels.size(); ++i) {
-        if (m_Labels[i].CmpNoCase(key) != 0)
-            continue;
-        text = object.GetPropertyText(m_Names[i]);
-        if (!text.empty())
-            return text;
-    }
-    return wxString();
+    return bxFromUtf8(text).Lower().Find(value.Lower()) != wxNOT_FOUND;
 }
 
-// Contains-test on UTF-8 bytes for the common case of ASCII texts; sets
-// decided to false when the text needs full Unicode lower-casing.
-bool bxFilter::ContainsAscii(const bxObjectWithProperties& object, const CompiledTerm& term, bool& decided) const
+} // namespace
+
+void bxFilter::AppendColumnBytes(const bxObjectWithProperties& object, std::string& out) const
 {
-    decided = false;
-    if (!term.AsciiValue)
-        return false;
-    m_Scratch.clear();
+    for (const bxPropertyLocator& locator : m_ColumnLocators)
+        AppendPropertyText(locator.Find(object), out);
+}
+
+void bxFilter::ReadText(const bxObjectWithProperties& object, const CompiledTerm& term, std::string& out) const
+{
+    out.clear();
     if (term.Term.key.empty()) {
-        AppendColumnBytes(object, m_Scratch);
-    } else {
-        const bxProperty* property = term.KeyLocator.Find(object);
-        std::string_view view;
-        if (!property || !property->GetTextView(view) || view.empty())
-            return false; // the slow path handles heading lookups and other kinds
-        m_Scratch.assign(view);
+        AppendColumnBytes(object, out);
+        return;
     }
-    if (!IsAscii(m_Scratch))
-        return false;
-    LowerAsciiInPlace(m_Scratch);
-    decided = true;
-    if (term.LowerAsciiValue.empty())
-        return true;
-    return m_Scratch.find(term.LowerAsciiValue) != std::string::npos;
+    AppendPropertyText(term.KeyLocator.Find(object), out);
+    if (!out.empty())
+        return;
+    for (size_t column : term.HeadingColumns) {
+        AppendPropertyText(m_ColumnLocators[column].Find(object), out);
+        if (!out.empty())
+            return;
+    }
 }
 
 bool bxFilter::Holds(const bxObjectWithProperties& object, const CompiledTerm& compiled) const
 {
-    const bxFilterTerm& term = compiled.Term;
-    if (term.op == bxFilterTerm::Contains) {
-        bool decided = false;
-        const bool contained = ContainsAscii(object, compiled, decided);
-        if (decided)
-            return contained;
-        return TextForKey(object, term.key).Lower().Find(term.value.Lower()) != wxNOT_FOUND;
-    }
-    const wxString text = TextForKey(object, term.key);
-    switch (term.op) {
+    ReadText(object, compiled, m_Scratch);
+    switch (compiled.Term.op) {
+    case bxFilterTerm::Contains:
+        return ContainsIgnoringCase(m_Scratch, compiled.LowerAsciiValue, compiled.AsciiValue, compiled.Term.value);
     case bxFilterTerm::Equals:
-        return text == term.value;
+        return m_Scratch == compiled.ValueUtf8;
     case bxFilterTerm::Differs:
-        return text != term.value;
+        return m_Scratch != compiled.ValueUtf8;
     case bxFilterTerm::Less:
     case bxFilterTerm::Greater: {
         double number = 0;
-        if (!compiled.ValueIsNumber || !ToNumber(text, number))
+        if (!compiled.ValueIsNumber || !bxParseNumber(m_Scratch, number))
             return false;
-        return term.op == bxFilterTerm::Less ? number < compiled.Number : number > compiled.Number;
+        return compiled.Term.op == bxFilterTerm::Less ? number < compiled.Number : number > compiled.Number;
     }
     default:
         return false;

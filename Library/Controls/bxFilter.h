@@ -47,11 +47,13 @@ public:
 private:
     struct CompiledTerm {
         bxFilterTerm Term;
+        std::string ValueUtf8;
         std::string LowerAsciiValue; // for contains-terms with an ASCII value
         bool AsciiValue = false;
         double Number = 0;
         bool ValueIsNumber = false;
-        bxPropertyLocator KeyLocator;
+        bxPropertyLocator KeyLocator;     // the key as a property name
+        std::vector<size_t> HeadingColumns; // columns whose heading is the key, any case
     };
     using Group = std::vector<CompiledTerm>;
 
@@ -59,9 +61,9 @@ private:
     Group ParseGroup(const wxString& group) const;
     bool PassesGroup(const bxObjectWithProperties& object, const Group& group) const;
     bool Holds(const bxObjectWithProperties& object, const CompiledTerm& term) const;
-    wxString TextForKey(const bxObjectWithProperties& object, const wxString& key) const;
-    bool ContainsAscii(const bxObjectWithProperties& object, const CompiledTerm& term, bool& decided) const;
-    bool AppendColumnBytes(const bxObjectWithProperties& object, std::string& out) const;
+    // The object's text for the term's key, as UTF-8 bytes in out.
+    void ReadText(const bxObjectWithProperties& object, const CompiledTerm& term, std::string& out) const;
+    void AppendColumnBytes(const bxObjectWithProperties& object, std::string& out) const;
 
     const bxObjectSequence* m_Source;
     wxArrayString m_Names;

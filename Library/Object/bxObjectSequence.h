@@ -75,34 +75,63 @@ public:
 
     // The first position whose object satisfies newGoesBefore, for a
     // predicate that is false for a leading run and true after it; the end
-    // position when it holds nowhere.
+    // position when it holds nowhere. The search first gallops a few steps
+    // back from the end, so a place near the end (the usual case: notes
+    // arrive about in time order) costs a few comparisons with recent,
+    // cache-warm objects; any place costs O(log n) comparisons.
     template <typename Predicate>
     Position UpperBound(Predicate newGoesBefore) const
     {
-        size_t low = 0, high = m_Blocks.size();
-        while (low < high) {
-            const size_t mid = low + (high - low) / 2;
-            if (newGoesBefore(m_Blocks[mid].back()))
-                high = mid;
-            else
-                low = mid + 1;
-        }
-        if (low == m_Blocks.size())
+        if (m_Blocks.empty() || !newGoesBefore(back()))
             return EndPosition();
-        const std::vector<value_type>& block = m_Blocks[low];
-        size_t first = 0, last = block.size();
-        while (first < last) {
-            const size_t mid = first + (last - first) / 2;
-            if (newGoesBefore(block[mid]))
-                last = mid;
-            else
-                first = mid + 1;
+        // Blocks: find the first block whose last object satisfies the predicate.
+        size_t high = m_Blocks.size() - 1; // satisfies
+        size_t step = 1;
+        size_t low = 0;                      // candidates are in [low, high]
+        while (step <= high && step <= GallopLimit) {
+            const size_t probe = high - step;
+            if (!newGoesBefore(m_Blocks[probe].back())) {
+                low = probe + 1;
+                break;
+            }
+            high = probe;
+            step *= 2;
         }
-        return Position{low, first};
+        const size_t block = FirstSatisfying(low, high, [&](size_t b) { return newGoesBefore(m_Blocks[b].back()); });
+        const std::vector<value_type>& objects = m_Blocks[block];
+        // Within the block, gallop back from its last object likewise.
+        size_t last = objects.size() - 1; // satisfies
+        size_t first = 0;
+        step = 1;
+        while (step <= last && step <= GallopLimit) {
+            const size_t probe = last - step;
+            if (!newGoesBefore(objects[probe])) {
+                first = probe + 1;
+                break;
+            }
+            last = probe;
+            step *= 2;
+        }
+        return Position{block, FirstSatisfying(first, last, [&](size_t i) { return newGoesBefore(objects[i]); })};
     }
 
 private:
     static constexpr size_t BlockLimit = 2048;
+    static constexpr size_t GallopLimit = 8;
+
+    // The first index in [low, high] where holds is true; it is true at high.
+    template <typename Holds>
+    static size_t FirstSatisfying(size_t low, size_t high, Holds holds)
+    {
+        while (low < high) {
+            const size_t mid = low + (high - low) / 2;
+            if (holds(mid))
+                high = mid;
+            else
+                low = mid + 1;
+        }
+        return low;
+    }
 
     void SplitIfFull(size_t block);
 

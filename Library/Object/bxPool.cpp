@@ -99,10 +99,11 @@ void bxSortedPool::AddSortKey(const wxString& propertyName, int position)
     if (position < 0 || static_cast<size_t>(position) >= m_SortKeys.size()) {
         m_SortKeyNames.Add(propertyName);
         m_SortKeys.emplace_back(propertyName);
-        return;
+    } else {
+        m_SortKeyNames.Insert(propertyName, static_cast<size_t>(position));
+        m_SortKeys.insert(m_SortKeys.begin() + position, bxPropertyLocator(propertyName));
     }
-    m_SortKeyNames.Insert(propertyName, static_cast<size_t>(position));
-    m_SortKeys.insert(m_SortKeys.begin() + position, bxPropertyLocator(propertyName));
+    m_FirstKeyValue = bxPropertyLocator(m_SortKeyNames[0].BeforeFirst('.'));
 }
 
 int bxSortedPool::CompareObjects(const bxObjectWithProperties& a, const bxObjectWithProperties& b) const
@@ -134,13 +135,18 @@ int bxSortedPool::CompareObjects(const bxObjectWithProperties& a, const bxObject
 
 bool bxSortedPool::NoteFirstKeyValue(const bxObjectWithProperties& object)
 {
-    const bxProperty* first = m_SortKeys.front().Find(object);
+    const bxProperty* first = m_FirstKeyValue.Find(object);
     std::string value;
     std::string_view view;
     if (first && first->GetTextView(view))
         value.assign(view);
-    else
-        value = bxToUtf8(object.GetPropertyValueString(m_SortKeyNames[0]));
+    else if (first)
+        value = bxToUtf8(first->GetValueAsString(0));
+    // Most objects share the value of the one before.
+    if (m_HasFirstKeyValue && value == m_LastFirstKeyValue)
+        return false;
+    m_HasFirstKeyValue = true;
+    m_LastFirstKeyValue = value;
     return m_FirstKeyValues.insert(std::move(value)).second;
 }
 
@@ -149,12 +155,8 @@ bool bxSortedPool::InsertSorted(bxObjectWithProperties* object, bool notify, boo
     if (m_SortKeys.empty())
         return Add(object, notify, false);
     const bool newGroup = NoteFirstKeyValue(*object);
-    // Most objects arrive in order: check the end before searching.
-    bxObjectSequence::Position position = m_Contents.EndPosition();
-    if (!m_Contents.empty() && CompareObjects(*object, *m_Contents.back()) < 0) {
-        position = m_Contents.UpperBound(
-            [&](bxObjectWithProperties* existing) { return CompareObjects(*object, *existing) < 0; });
-    }
+    const bxObjectSequence::Position position = m_Contents.UpperBound(
+        [&](bxObjectWithProperties* existing) { return CompareObjects(*object, *existing) < 0; });
     InsertAt(position, object);
     if (notify)
         Notify(bxPOOL_OBJECT_INSERTED, nullptr);
@@ -164,5 +166,6 @@ bool bxSortedPool::InsertSorted(bxObjectWithProperties* object, bool notify, boo
 void bxSortedPool::Clear(bool notify, bool deleteObjects, bool deselect)
 {
     m_FirstKeyValues.clear();
+    m_HasFirstKeyValue = false;
     bxPool::Clear(notify, deleteObjects, deselect);
 }

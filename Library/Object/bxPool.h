@@ -79,7 +79,10 @@ private:
 
     wxArrayString m_SortKeyNames;
     std::vector<bxPropertyLocator> m_SortKeys;
+    bxPropertyLocator m_FirstKeyValue; // the first key without a part name
     std::unordered_set<std::string> m_FirstKeyValues;
+    std::string m_LastFirstKeyValue;
+    bool m_HasFirstKeyValue = false;
 };
 
 #endif

@@ -42,6 +42,7 @@ void bxObjectWithProperties::NotifyReferences(wxEventType eventType, void* clien
 
 void bxObjectWithProperties::AddProperty(bxProperty* property)
 {
+    ForgetShape();
     if (property->IsCategory()) {
         m_CurrentGroup = bxInternString(GroupFromLabel(property->GetLabel()));
         property->SetGroup(*m_CurrentGroup);
@@ -60,6 +61,18 @@ void bxObjectWithProperties::AddProperty(bxProperty* property)
     m_Layout = m_Layout->WithAppended(offset);
 }
 
+void bxObjectWithProperties::AdoptShapeFrom(const bxObjectWithProperties& prototype)
+{
+    m_Layout = prototype.m_Layout;
+    m_CurrentGroup = prototype.m_CurrentGroup;
+    m_XmlName = prototype.m_XmlName;
+    const bxPropertyRange mine = GetProperties();
+    const bxPropertyRange theirs = prototype.GetProperties();
+    for (size_t i = 0; i < mine.size(); ++i)
+        mine[i]->CopyShapeFrom(*theirs[i], this);
+    m_Shape = prototype.m_Shape ? prototype.m_Shape : &prototype;
+}
+
 bxProperty* bxObjectWithProperties::FindProperty(const wxString& name) const
 {
     const bool mayNamePart = name.Find('.') != wxNOT_FOUND;
@@ -70,7 +83,7 @@ bxProperty* bxObjectWithProperties::FindProperty(const wxString& name) const
                 property->HasPartName(name.Mid(own.length() + 1)))
                 return property;
         }
-        if (property->GetName() == name)
+        if (property->HasName(name))
             return property;
     }
     return nullptr;
@@ -88,7 +101,7 @@ wxString bxObjectWithProperties::GetPropertyValueString(const wxString& name) co
 {
     const wxString key = BeforeFirstDot(name);
     for (bxProperty* property : GetProperties())
-        if (property->GetName() == key)
+        if (property->HasName(key))
             return property->GetValueAsString(0);
     return wxString();
 }
@@ -97,7 +110,7 @@ wxString bxObjectWithProperties::GetPropertyText(const wxString& name) const
 {
     const wxString key = BeforeFirstDot(name);
     for (bxProperty* property : GetProperties())
-        if (property->GetName() == key)
+        if (property->HasName(key))
             return property->GetDisplayString();
     return wxString();
 }
@@ -260,17 +273,27 @@ bxPropertyLocator::bxPropertyLocator(const wxString& name)
 
 bxProperty* bxPropertyLocator::Find(const bxObjectWithProperties& object) const
 {
+    constexpr size_t NotFound = static_cast<size_t>(-1);
     const bxPropertyRange properties = object.GetProperties();
+    const bxObjectWithProperties* shape = object.GetShape();
+    if (m_CanCache && shape && shape == m_Shape)
+        return m_ShapeIndex == NotFound ? nullptr : properties[m_ShapeIndex];
     if (m_CanCache && m_Index < properties.size() && properties[m_Index]->GetDescriptor() == m_Descriptor)
         return properties[m_Index];
     bxProperty* found = object.FindProperty(m_Name);
-    if (found && m_CanCache) {
-        for (size_t i = 0; i < properties.size(); ++i)
-            if (properties[i] == found) {
-                m_Index = i;
-                m_Descriptor = found->GetDescriptor();
-                break;
-            }
+    if (!m_CanCache)
+        return found;
+    size_t index = NotFound;
+    for (size_t i = 0; found && i < properties.size(); ++i)
+        if (properties[i] == found)
+            index = i;
+    if (found) {
+        m_Index = index;
+        m_Descriptor = found->GetDescriptor();
+    }
+    if (shape) {
+        m_Shape = shape;
+        m_ShapeIndex = index;
     }
     return found;
 }

@@ -86,6 +86,16 @@ public:
     virtual void OnSelectionChanged(bool selected);
 
     void AddProperty(bxProperty* property);
+    // Makes this object's properties named, labelled and flagged like those
+    // of prototype, an object of the same class built the ordinary way. For
+    // classes that hold all their properties as members; much cheaper than
+    // adding them one by one.
+    void AdoptShapeFrom(const bxObjectWithProperties& prototype);
+    // Objects that took their shape from one prototype, and have not changed
+    // a property's name since, share the prototype as their shape; lookups
+    // by name can then be remembered per shape. Null when unknown.
+    const bxObjectWithProperties* GetShape() const { return m_Shape; }
+    void ForgetShape() { m_Shape = nullptr; }
     bxProperty* FindProperty(const wxString& name) const;
     bxProperty* FindPropertyByLabel(const wxString& label) const;
     wxString GetPropertyValueString(const wxString& name) const;
@@ -122,6 +132,7 @@ private:
     // shared by the objects of one class (properties held elsewhere work
     // the same way).
     const bxPropertyLayout* m_Layout;
+    const bxObjectWithProperties* m_Shape = nullptr;
     const wxString* m_CurrentGroup;
     const wxString* m_XmlName;
     void* m_ChangedBy = nullptr;
@@ -148,6 +159,8 @@ private:
     bool m_CanCache;
     mutable size_t m_Index = 0;
     mutable const bxPropertyDescriptor* m_Descriptor = nullptr;
+    mutable const bxObjectWithProperties* m_Shape = nullptr;
+    mutable size_t m_ShapeIndex = 0; // NotFound when the shape lacks the property
 };
 
 #endif

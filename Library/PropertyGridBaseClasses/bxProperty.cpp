@@ -48,9 +48,27 @@ void bxProperty::Init(bxObjectWithProperties* owner, const wxString& label, cons
                       unsigned flags)
 {
     m_Owner = owner;
-    m_Descriptor = m_Descriptor->WithLabel(label)->WithName(name == wxPG_LABEL ? label : name);
+    m_Descriptor = m_Descriptor->WithLabel(label);
+    SetName(name == wxPG_LABEL ? label : name);
     m_Flags = flags;
     SetXmlName(label);
+}
+
+void bxProperty::SetName(const wxString& name)
+{
+    const bxPropertyDescriptor* renamed = m_Descriptor->WithName(name);
+    if (renamed == m_Descriptor)
+        return;
+    m_Descriptor = renamed;
+    if (m_Owner)
+        m_Owner->ForgetShape();
+}
+
+void bxProperty::CopyShapeFrom(const bxProperty& other, bxObjectWithProperties* owner)
+{
+    m_Descriptor = other.m_Descriptor;
+    m_Flags = other.m_Flags;
+    m_Owner = owner;
 }
 
 void bxProperty::SetXmlName(const wxString&)

@@ -29,6 +29,14 @@ public:
     ~bxProperty() override = default;
 
     void Init(bxObjectWithProperties* owner, const wxString& label, const wxString& name, unsigned flags);
+    // Takes the description and flags of the same property of another
+    // object of the same class, and the given owner.
+    void CopyShapeFrom(const bxProperty& other, bxObjectWithProperties* owner);
+    bool HasName(const wxString& name) const
+    {
+        const wxString& own = m_Descriptor->Name();
+        return own.length() == name.length() && own == name;
+    }
 
     const wxString& GetName() const { return m_Descriptor->Name(); }
     const wxString& GetLabel() const { return m_Descriptor->Label(); }
@@ -36,7 +44,7 @@ public:
     const wxString& GetXmlName() const { return m_Descriptor->XmlName(); }
     const wxString& GetChangeQuestion() const { return m_Descriptor->ChangeQuestion(); }
     const bxPropertyDescriptor* GetDescriptor() const { return m_Descriptor; }
-    void SetName(const wxString& name) { m_Descriptor = m_Descriptor->WithName(name); }
+    void SetName(const wxString& name);
     void SetLabel(const wxString& label) { m_Descriptor = m_Descriptor->WithLabel(label); }
     void SetGroup(const wxString& group) { m_Descriptor = m_Descriptor->WithGroup(group); }
     void SetChangeQuestion(const wxString& question) { m_Descriptor = m_Descriptor->WithChangeQuestion(question); }

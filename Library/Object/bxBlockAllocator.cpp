@@ -1,0 +1,54 @@
+#include "Library/Object/bxBlockAllocator.h"
+
+#include <new>
+#include <sys/mman.h>
+
+namespace {
+
+constexpr size_t SlabSize = 16u << 20;
+
+size_t RoundUp(size_t size)
+{
+    const size_t alignment = alignof(std::max_align_t);
+    return (size + alignment - 1) / alignment * alignment;
+}
+
+} // namespace
+
+bxBlockAllocator::bxBlockAllocator(size_t blockSize)
+    : m_BlockSize(RoundUp(blockSize < sizeof(void*) ? sizeof(void*) : blockSize))
+{
+}
+
+void bxBlockAllocator::AddSlab()
+{
+    void* slab = mmap(nullptr, SlabSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (slab == MAP_FAILED)
+        throw std::bad_alloc();
+    madvise(slab, SlabSize, MADV_HUGEPAGE);
+    m_Slabs.push_back(slab);
+    m_Next = static_cast<char*>(slab);
+    m_End = m_Next + SlabSize;
+}
+
+void* bxBlockAllocator::Allocate()
+{
+    if (m_FreeList) {
+        void* block = m_FreeList;
+        m_FreeList = *static_cast<void**>(block);
+        return block;
+    }
+    if (static_cast<size_t>(m_End - m_Next) < m_BlockSize)
+        AddSlab();
+    void* block = m_Next;
+    m_Next += m_BlockSize;
+    return block;
+}
+
+void bxBlockAllocator::Free(void* block)
+{
+    if (!block)
+        return;
+    *static_cast<void**>(block) = m_FreeList;
+    m_FreeList = block;
+}

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "Library/Controls/bxFilter.h"
+#include "Library/Object/bxPool.h"
+#include "log/qvEntry.h"
+
+namespace {
+
+struct NoteFields {
+    const char* Message;
+    const char* User;
+    const char* FixtureID;
+};
+
+// A pool of four notes with a filter over the message, user and fixture columns.
+class FilterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const NoteFields notes[] = {{"LAMP flickers", "ann", "100"},
+                                    {"lamp", "bob", "250"},
+                                    {"gobo stuck", "ann", "x"},
+                                    {"fan, bulb noisy", "cy", ""}};
+        for (const NoteFields& n : notes) {
+            auto* entry = new qvEntry();
+            entry->Message().SetText(n.Message);
+            entry->User().SetText(n.User);
+            entry->FixtureID().SetText(n.FixtureID);
+            m_Pool.Add(entry, false);
+        }
+        m_Filter.AddColumn("Message", "GenericMessage");
+        m_Filter.AddColumn("User", "GenericUser");
+        m_Filter.AddColumn("Fixture ID", "GenericFixture ID");
+    }
+    void TearDown() override { m_Pool.Clear(false, true, false); }
+
+    // Which of the four notes pass, as a string like "0101".
+    std::string Passing(const wxString& text)
+    {
+        std::vector<bxObjectWithProperties*> list;
+        m_Filter.Apply(list, text);
+        std::string result;
+        for (bxObjectWithProperties* object : m_Pool.GetObjects()) {
+            const bool listed = std::find(list.begin(), list.end(), object) != list.end();
+            result += listed ? '1' : '0';
+            // A single object gives the same answer as the full pass.
+            EXPECT_EQ(m_Filter.Matches(*object, text), listed) << text;
+        }
+        return result;
+    }
+
+    bxPool m_Pool;
+    bxFilter m_Filter{&m_Pool.GetObjects()};
+};
+
+struct FilterCase {
+    const char* Text;
+    const char* Expected;
+};
+
+TEST_F(FilterTest, SyntaxRules)
+{
+    const FilterCase cases[] = {
+        {"", "1111"},
+        {"lamp", "1100"},
+        {"GenericMessage=lamp", "1100"},
+        {"GenericMessage==lamp", "0100"},
+        {"GenericMessage==LAMP flickers", "1000"},
+        {"GenericUser!=ann", "0101"},
+        {"Message=LAMP", "1100"},         // heading, any case of the value
+        {"message=lamp", "1100"},         // heading in another case
+        {"genericmessage==lamp", "0000"}, // property names are exact
+        {"GenericMessage=lamp,GenericUser=ann", "1000"},
+        {"GenericMessage=lamp+GenericMessage=gobo", "1110"},
+        {",lamp", "0000"},
+        {"lamp,", "1100"},
+        {"fan\\, bulb", "0001"},
+        {"abc\\,", "1111"},
+        {"GenericFixture ID>100", "0100"},
+        {"GenericFixture ID<200", "1000"},
+        {"GenericFixture ID>-1", "1100"},
+        {"x<=5", "0000"},
+        {"ann", "1010"},
+        {"flickersann", "1000"}, // texts are joined without separators
+        {"nothing=here", "0000"},
+        {"GenericUser==", "0000"},
+        {"GenericUser=", "1111"},
+    };
+    for (const FilterCase& c : cases)
+        EXPECT_EQ(Passing(c.Text), c.Expected) << c.Text;
+}
+
+TEST_F(FilterTest, OnlyTheFirstTenTermsOfAGroupCount)
+{
+    wxString text;
+    for (int i = 0; i < 10; ++i)
+        text += "zzz" + wxString::Format("%d", i) + "+";
+    EXPECT_EQ(Passing(text + "gobo"), "0000");          // the eleventh term is ignored
+    EXPECT_EQ(Passing("gobo+" + text.BeforeLast('+')), "0010");
+}
+
+TEST(FilterSplit, EscapesAndEmptyPieces)
+{
+    struct Case {
+        const char* Text;
+        std::vector<wxString> Pieces;
+    };
+    const Case cases[] = {{"a,b", {"a", "b"}},   {"a\\,b", {"a,b"}},     {" a , b ", {"a", "b"}},
+                          {",a", {"", "a"}},     {"a,", {"a"}},          {"a\\,", {}},
+                          {"a,,b", {"a", "", "b"}}, {"a\\+b", {"a\\+b"}}};
+    for (const Case& c : cases)
+        EXPECT_EQ(bxFilter::Split(c.Text, ','), c.Pieces) << c.Text;
+    EXPECT_EQ(bxFilter::Split("a\\+b+c", '+'), (std::vector<wxString>{"a+b", "c"}));
+}
+
+TEST(FilterColumns, NamesAreUniqueAndRemovable)
+{
+    bxFilter filter;
+    filter.AddColumn("User", "GenericUser");
+    filter.AddColumn("Other", "GenericUser");
+    EXPECT_EQ(filter.GetColumnNames().size(), 1u);
+    filter.RemoveColumn("User", "GenericUser");
+    EXPECT_TRUE(filter.GetColumnNames().empty());
+    EXPECT_TRUE(filter.GetColumnLabels().empty());
+    std::vector<bxObjectWithProperties*> list;
+    filter.Apply(list, "x"); // no source: nothing
+    EXPECT_TRUE(list.empty());
+}
+
+} // namespace
