@@ -3,7 +3,11 @@
 #include <wx/aboutdlg.h>
 #include <wx/app.h>
 #include <wx/config.h>
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/panel.h>
 
 #include "Library/Object/bxPool.h"
@@ -13,6 +17,8 @@
 #include "app/qvDebug.h"
 #include "app/qvGlobals.h"
 #include "app/qvIds.h"
+#include "log/qvEntry.h"
+#include "log/qvLogFile.h"
 
 namespace {
 
@@ -25,7 +31,11 @@ const wxColour Grey(150, 150, 150);
 
 wxBEGIN_EVENT_TABLE(qvMainFrame, wxFrame)
     EVT_TIMER(ID_TIMER, qvMainFrame::OnTimer)
+    EVT_MENU(ID_IMPORT_DATA, qvMainFrame::OnImportData)
+    EVT_MENU(wxID_NEW, qvMainFrame::OnNew)
     EVT_MENU(wxID_ABOUT, qvMainFrame::OnAbout)
+    EVT_MENU(wxID_OPEN, qvMainFrame::OnOpen)
+    EVT_MENU(wxID_SAVEAS, qvMainFrame::OnSaveAs)
     EVT_MENU(wxID_EXIT, qvMainFrame::OnExit)
     EVT_COMMAND(wxID_ANY, bxEVT_POOL_CHANGED, qvMainFrame::OnPoolChanged)
 wxEND_EVENT_TABLE()
@@ -58,12 +68,14 @@ qvMainFrame::qvMainFrame()
     m_AuiManager.Update();
     CreateToolBarWithTools();
     CreateMenuBar();
-    m_LogPath = m_Config->Read(qvCONFIG_LAST_FILE, wxString());
+    LoadStartupLog();
 }
 
 qvMainFrame::~qvMainFrame()
 {
     m_Timer.Stop();
+    // Nothing pending is lost: wait a moment for another instance's lock.
+    m_Log->FlushPending(2000);
     if (m_EntryList) {
         m_EntryList->Destroy();
         m_EntryList = nullptr;
@@ -74,6 +86,7 @@ qvMainFrame::~qvMainFrame()
         qvDebugPrint("Remove Ref g_Pool failed\n");
     g_Pool->RemoveAllReferences();
     g_Pool->Clear(true, true, true);
+    m_Log.reset();
     delete g_Pool;
     g_Pool = nullptr;
     m_AuiManager.UnInit();
@@ -90,6 +103,7 @@ void qvMainFrame::CreatePool()
     g_Pool->AddSortKey("GenericTimestamp", -1);
     g_Pool->AddSortKey("GenericUID", -1);
     g_Pool->AddReference(this);
+    m_Log = std::make_unique<qvLogFile>(*g_Pool);
 }
 
 void qvMainFrame::CreatePropertyGrid()
@@ -182,8 +196,159 @@ void qvMainFrame::CreateMenuBar()
     SetMenuBar(menuBar);
 }
 
+const wxString& qvMainFrame::GetLogPath() const
+{
+    return m_Log->GetPath();
+}
+
+void qvMainFrame::RememberLogPath(const wxString& path)
+{
+    m_Config->Write(qvCONFIG_LAST_FILE, path);
+    m_Config->Flush();
+}
+
+void qvMainFrame::LoadStartupLog()
+{
+    const wxString lastFile = m_Config->Read(qvCONFIG_LAST_FILE, wxString());
+    if (!lastFile.empty() && wxFileName::FileExists(lastFile)) {
+        m_Log->SetPath(lastFile);
+        LoadLog(lastFile, false);
+        return;
+    }
+    ChooseLogLocation();
+}
+
+void qvMainFrame::LoadLog(const wxString& path, bool importMode)
+{
+    m_Log->Load(path, importMode);
+}
+
+void qvMainFrame::SaveLog(const wxString& path)
+{
+    if (m_Log->Rewrite(path))
+        RememberLogPath(path);
+}
+
+void qvMainFrame::SaveLogAs(const wxString& path)
+{
+    wxString target = path;
+    if (target.empty()) {
+        wxFileDialog dialog(this, _("Save file"), wxEmptyString, qvLOG_DEFAULT_NAME, "Qavlon R!Q settings(*.csv)|*.csv",
+                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
+        if (dialog.ShowModal() != wxID_OK)
+            return;
+        target = dialog.GetPath();
+    }
+    m_Log->SetPath(target);
+    SaveLog(target);
+}
+
+void qvMainFrame::ChooseLogLocation()
+{
+    wxDirDialog dialog(this, _("Select the location for the Fixture Note Log file"), wxEmptyString,
+                       wxDD_DEFAULT_STYLE, wxDefaultPosition, wxDefaultSize, "wxDirCtrl");
+    if (dialog.ShowModal() == wxID_OK)
+        StartNewLogIn(dialog.GetPath());
+}
+
+void qvMainFrame::StartNewLogIn(const wxString& folder)
+{
+    const wxString path = wxFileName(folder, qvLOG_DEFAULT_NAME).GetFullPath();
+    qvDebugPrint("%s\n", path);
+    if (wxFileName::FileExists(path)) {
+        wxMessageDialog question(this, _("A log file already exists in this folder. Open it?"), _("New"),
+                                 wxYES_NO | wxICON_QUESTION);
+        if (question.ShowModal() == wxID_YES)
+            OpenLog(path);
+        return;
+    }
+    m_Log->SetPath(path);
+    qvLogFile::CreateEmpty(path);
+    RememberLogPath(path);
+}
+
+void qvMainFrame::OpenLog(const wxString& path)
+{
+    ClearLog();
+    m_Log->SetPath(path);
+    LoadLog(path, false);
+    RememberLogPath(path);
+}
+
+void qvMainFrame::FlushPendingEntries()
+{
+    if (m_Log->GetPending().empty())
+        m_Log->SyncFromFile(0);
+    else
+        m_Log->FlushPending(0);
+}
+
+bool qvMainFrame::LockLogFile(bool lock)
+{
+    return m_Log->Lock(lock);
+}
+
+void qvMainFrame::AddNewEntry(qvEntry* entry)
+{
+    g_Pool->Add(entry, true, false);
+    m_Log->AddPending(entry);
+}
+
+void qvMainFrame::ClearLog()
+{
+    m_Log->FlushPending(2000);
+    m_Log->ForgetAllPending();
+    g_Pool->DeselectAll(true);
+    for (bxObjectWithProperties* entry : g_Pool->GetObjects())
+        entry->RemoveAllReferences();
+    g_Pool->BeginUpdate();
+    m_ClearingLog = true;
+    g_Pool->Clear(true, true, true);
+    m_ClearingLog = false;
+    g_Pool->EndUpdate();
+}
+
 void qvMainFrame::OnTimer(wxTimerEvent&)
 {
+    FlushPendingEntries();
+}
+
+void qvMainFrame::OnNew(wxCommandEvent&)
+{
+    ChooseLogLocation();
+}
+
+void qvMainFrame::OnSaveAs(wxCommandEvent&)
+{
+    SaveLogAs(wxEmptyString);
+}
+
+void qvMainFrame::OnOpen(wxCommandEvent&)
+{
+    if (g_Pool->GetCount() > 0) {
+        wxMessageDialog question(this, _("Save Changes?"), _("Exit"), wxYES_NO | wxCANCEL | wxICON_QUESTION);
+        const int answer = question.ShowModal();
+        if (answer == wxID_CANCEL)
+            return;
+        if (answer == wxID_YES)
+            SaveLog(GetLogPath());
+    }
+    wxFileDialog dialog(this, _("Select a .csv file"), wxEmptyString, wxEmptyString, "* (*.csv)|*.csv",
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, "filedlg");
+    if (dialog.ShowModal() == wxID_OK) {
+        ClearLog();
+        m_Log->SetPath(dialog.GetPath());
+        LoadLog(dialog.GetPath(), false);
+    }
+    RememberLogPath(GetLogPath());
+}
+
+void qvMainFrame::OnImportData(wxCommandEvent&)
+{
+    wxFileDialog dialog(this, _("Select a .csv file"), wxEmptyString, wxEmptyString, "* (*.csv)|*.csv",
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, "filedlg");
+    if (dialog.ShowModal() == wxID_OK)
+        LoadLog(dialog.GetPath(), true);
 }
 
 void qvMainFrame::OnAbout(wxCommandEvent&)
@@ -201,6 +366,13 @@ void qvMainFrame::OnExit(wxCommandEvent&)
     Close(true);
 }
 
-void qvMainFrame::OnPoolChanged(wxCommandEvent&)
+void qvMainFrame::OnPoolChanged(wxCommandEvent& event)
 {
+    if (event.GetInt() == bxPOOL_OBJECT_REMOVED) {
+        // The entry is about to be deleted: it must not be written later.
+        m_Log->ForgetPending(static_cast<bxObjectWithProperties*>(event.GetClientData()));
+        SaveLog(GetLogPath());
+    } else if (event.GetInt() == bxPOOL_CLEARED && !m_ClearingLog) {
+        SaveLog(GetLogPath());
+    }
 }

@@ -7,7 +7,11 @@
 #include <wx/timer.h>
 #include <wx/toolbar.h>
 
+#include <memory>
+
 class wxConfigBase;
+class qvEntry;
+class qvLogFile;
 
 // The program's one main window: the log's list and property grid in two
 // docked panes, the menus, the toolbar and the one-second timer.
@@ -19,6 +23,23 @@ public:
 
     wxConfigBase* GetConfig() const { return m_Config; }
     wxWindow* GetEntryPane() const { return m_EntryList; }
+    qvLogFile& GetLog() { return *m_Log; }
+    const wxString& GetLogPath() const;
+
+    // The log file (the work is done by qvLogFile).
+    void LoadLog(const wxString& path, bool importMode);
+    void SaveLog(const wxString& path);
+    void SaveLogAs(const wxString& path);
+    void ChooseLogLocation();
+    // What New does once a folder is chosen.
+    void StartNewLogIn(const wxString& folder);
+    void FlushPendingEntries();
+    bool LockLogFile(bool lock);
+    // Empties the log in memory; pending entries are written first.
+    void ClearLog();
+    // Adds a new entry at the end of the log; it reaches the file within a
+    // second.
+    void AddNewEntry(qvEntry* entry);
 
 private:
     void CreatePool();
@@ -28,7 +49,15 @@ private:
     void CreateToolBarWithTools();
     void CreateMenuBar();
 
+    void LoadStartupLog();
+    void OpenLog(const wxString& path);
+    void RememberLogPath(const wxString& path);
+
     void OnTimer(wxTimerEvent& event);
+    void OnNew(wxCommandEvent& event);
+    void OnOpen(wxCommandEvent& event);
+    void OnSaveAs(wxCommandEvent& event);
+    void OnImportData(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnExit(wxCommandEvent& event);
     void OnPoolChanged(wxCommandEvent& event);
@@ -39,7 +68,9 @@ private:
     wxImageList m_ToolImages;
     wxToolBar* m_ToolBar = nullptr;
     wxConfigBase* m_Config = nullptr;
-    wxString m_LogPath;
+    // The current log path and the entries waiting to be written live here.
+    std::unique_ptr<qvLogFile> m_Log;
+    bool m_ClearingLog = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -33,3 +33,35 @@ inline void Pump()
 }
 
 #endif
+
+#include <memory>
+#include <wx/dirdlg.h>
+#include <wx/testing.h>
+
+#include "app/qvConfig.h"
+
+// Expects the folder question and cancels it. (The native dialog reports a
+// chosen folder only from its own answer, so tests call what follows the
+// choice directly.)
+class ExpectDirDialog : public wxExpectModalBase<wxDirDialog, ExpectDirDialog>
+{
+protected:
+    int OnInvoked(wxDirDialog*) const override { return wxID_CANCEL; }
+};
+
+// Sets the "LastFile" the program finds at start-up (empty: none).
+inline void SetLastFile(const wxString& path)
+{
+    std::unique_ptr<wxConfigBase> config(qvCreateConfigStore());
+    if (path.empty())
+        config->DeleteEntry(qvCONFIG_LAST_FILE);
+    else
+        config->Write(qvCONFIG_LAST_FILE, path);
+    config->Flush();
+}
+
+inline wxString GetLastFile()
+{
+    std::unique_ptr<wxConfigBase> config(qvCreateConfigStore());
+    return config->Read(qvCONFIG_LAST_FILE, wxString());
+}

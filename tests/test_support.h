@@ -2,6 +2,7 @@
 #define QV_TESTS_TEST_SUPPORT_H
 
 #include <cstdlib>
+#include <stdlib.h>
 #include <ctime>
 #include <string>
 
@@ -33,3 +34,42 @@ private:
 };
 
 #endif
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+// A fresh folder that is removed with everything in it at the end.
+class TempFolder
+{
+public:
+    TempFolder()
+    {
+        char pattern[] = "/tmp/qv-test-XXXXXX";
+        m_Path = mkdtemp(pattern);
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_Path, ignored);
+    }
+    std::string File(const std::string& name) const { return m_Path + "/" + name; }
+    const std::string& Path() const { return m_Path; }
+
+private:
+    std::string m_Path;
+};
+
+inline std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+inline void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}

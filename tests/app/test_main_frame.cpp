@@ -4,10 +4,15 @@
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 
+#include "log/qvEntry.h"
+
 #include "app/qvGlobals.h"
 #include "app/qvIds.h"
+#include "Library/Object/bxPool.h"
 #include "app/qvMainFrame.h"
+#include "log/qvLogFile.h"
 #include "tests/gui_support.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -16,6 +21,9 @@ class MainFrameTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        m_LogPath = m_Folder.File("FixtureNotesLog.csv");
+        WriteBytes(m_LogPath, "1000,d,t,AAAA-00000001,first,s,1,u\n2000,d,t,AAAA-00000002,second,s,2,u\n");
+        SetLastFile(m_LogPath);
         m_Frame = new qvMainFrame();
         m_Frame->Show(true);
         Pump();
@@ -27,6 +35,8 @@ protected:
             WaitFor([] { return g_MainFrame == nullptr; });
         }
     }
+    TempFolder m_Folder;
+    std::string m_LogPath;
     qvMainFrame* m_Frame = nullptr;
 };
 
@@ -136,6 +146,65 @@ TEST_F(MainFrameTest, ExitClosesTheWindowAndTheDestructorRuns)
     EXPECT_TRUE(WaitFor([] { return g_MainFrame == nullptr; }));
     EXPECT_EQ(g_Pool, nullptr);
     EXPECT_EQ(g_PropertyGrid, nullptr);
+}
+
+TEST_F(MainFrameTest, StartsWithTheLastLogAndAsksNothing)
+{
+    EXPECT_EQ(g_Pool->GetCount(), 2u);
+    EXPECT_EQ(m_Frame->GetLogPath(), wxString(m_LogPath));
+}
+
+TEST_F(MainFrameTest, ClosingDoesNotChangeTheLogFile)
+{
+    const std::string before = ReadBytes(m_LogPath);
+    m_Frame->Close(true);
+    ASSERT_TRUE(WaitFor([] { return g_MainFrame == nullptr; }));
+    EXPECT_EQ(ReadBytes(m_LogPath), before);
+}
+
+TEST_F(MainFrameTest, NewEntriesReachTheFileWithinASecond)
+{
+    auto* entry = new qvEntry();
+    entry->SetTimestampNow();
+    entry->UID().SetText("7A70-00000001");
+    entry->Message().SetText("lamp, flickers");
+    m_Frame->AddNewEntry(entry);
+    EXPECT_TRUE(WaitFor([&] { return ReadBytes(m_LogPath).find("\"lamp, flickers\"") != std::string::npos; }, 2500));
+    EXPECT_TRUE(m_Frame->GetLog().GetPending().empty());
+}
+
+TEST(StartUp, WithoutALastLogTheFolderIsAskedForAndANewLogMade)
+{
+    TempFolder folder;
+    SetLastFile(wxString());
+    qvMainFrame* frame = nullptr;
+    {
+        wxTEST_DIALOG(frame = new qvMainFrame(), ExpectDirDialog());
+    }
+    EXPECT_TRUE(frame->GetLogPath().empty());
+    // What follows the choice of a folder.
+    frame->StartNewLogIn(folder.Path());
+    const std::string path = folder.File("FixtureNotesLog.csv");
+    EXPECT_EQ(frame->GetLogPath(), wxString(path));
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(ReadBytes(path), "");
+    EXPECT_EQ(GetLastFile(), wxString(path));
+    frame->Destroy();
+    EXPECT_TRUE(WaitFor([] { return g_MainFrame == nullptr; }));
+}
+
+TEST(StartUp, AStaleLastLogIsNotLoadedAndCancellingLeavesNoLog)
+{
+    TempFolder folder;
+    SetLastFile(folder.File("deleted.csv"));
+    qvMainFrame* frame = nullptr;
+    {
+        wxTEST_DIALOG(frame = new qvMainFrame(), ExpectDirDialog());
+    }
+    EXPECT_TRUE(frame->GetLogPath().empty());
+    EXPECT_EQ(g_Pool->GetCount(), 0u);
+    frame->Destroy();
+    EXPECT_TRUE(WaitFor([] { return g_MainFrame == nullptr; }));
 }
 
 } // namespace

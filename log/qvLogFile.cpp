@@ -1,0 +1,472 @@
+#include "log/qvLogFile.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <unordered_map>
+#include <wx/filename.h>
+
+#include "Library/Object/bxPool.h"
+#include "app/qvDebug.h"
+#include "log/qvCsv.h"
+#include "log/qvEntry.h"
+
+const char* const qvLOG_HEADER = "EPOCH Time,ISO Date,ISO Time,UID,Note,Showname,Fixture ID,Username";
+const char* const qvLOG_HEADER_PREFIX = "EPOCH Time,ISO Date,ISO Time,UID,Note,";
+const char* const qvLOG_DEFAULT_NAME = "FixtureNotesLog.csv";
+const char* const qvLOG_LOCK_NAME = "FixtureNotesLog.lck";
+
+namespace {
+
+// A quoted field may span line breaks, but not without bound: a quote that
+// has not closed within this much text is taken as an ordinary character.
+constexpr size_t MaxRecordLines = 1000;
+constexpr size_t MaxRecordBytes = 1 << 20;
+
+double Now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::string FileSystemPath(const wxString& path)
+{
+    const wxScopedCharBuffer bytes = path.fn_str();
+    return std::string(bytes.data(), bytes.length());
+}
+
+bool WriteAll(int fd, const std::string& bytes)
+{
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        written += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+size_t LineEnd(const std::string& bytes, size_t from)
+{
+    const size_t end = bytes.find_first_of("\r\n", from);
+    return end == std::string::npos ? bytes.size() : end;
+}
+
+size_t AfterLineBreak(const std::string& bytes, size_t lineEnd)
+{
+    if (lineEnd >= bytes.size())
+        return bytes.size();
+    if (bytes[lineEnd] == '\r' && lineEnd + 1 < bytes.size() && bytes[lineEnd + 1] == '\n')
+        return lineEnd + 2;
+    return lineEnd + 1;
+}
+
+// Calls onRecord with the fields of every note record from position from
+// on; header lines and lines without a comma are skipped.
+void ForEachRecord(const std::string& bytes, size_t from,
+                   const std::function<void(const std::vector<std::string>&)>& onRecord)
+{
+    std::vector<std::string> fields;
+    const std::string_view headerPrefix(qvLOG_HEADER_PREFIX);
+    size_t pos = from;
+    if (pos == 0 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        pos = 3; // a byte-order mark some editors add
+    while (pos < bytes.size()) {
+        size_t end = LineEnd(bytes, pos);
+        std::string_view record(bytes.data() + pos, end - pos);
+        bool complete = qvSplitCsvRecord(record, fields, false);
+        // A quoted field holding line breaks: take in more lines.
+        size_t extendedEnd = end;
+        for (size_t lines = 1; !complete && extendedEnd < bytes.size() && lines < MaxRecordLines; ++lines) {
+            extendedEnd = LineEnd(bytes, AfterLineBreak(bytes, extendedEnd));
+            if (extendedEnd - pos > MaxRecordBytes)
+                break;
+            const std::string_view longer(bytes.data() + pos, extendedEnd - pos);
+            if (qvSplitCsvRecord(longer, fields, false)) {
+                complete = true;
+                record = longer;
+                end = extendedEnd;
+            }
+        }
+        if (!complete)
+            qvSplitCsvRecord(record, fields, true); // the line as it stands
+        pos = AfterLineBreak(bytes, end);
+        if (record.substr(0, headerPrefix.size()) == headerPrefix || record.find(',') == std::string_view::npos)
+            continue;
+        onRecord(fields);
+    }
+}
+
+// Notes the log holds, by Timestamp and UID text, to find duplicates in
+// one pass.
+class NoteIndex
+{
+public:
+    explicit NoteIndex(const bxObjectSequence& objects)
+    {
+        m_Notes.reserve(objects.size() * 2);
+        for (bxObjectWithProperties* object : objects)
+            if (auto* entry = dynamic_cast<qvEntry*>(object))
+                Add(entry);
+    }
+    bool Contains(const qvEntry& entry) const
+    {
+        auto range = m_Notes.equal_range(KeyOf(entry));
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second->Timestamp().GetUtf8() == entry.Timestamp().GetUtf8() &&
+                it->second->UID().GetUtf8() == entry.UID().GetUtf8())
+                return true;
+        return false;
+    }
+    void Add(const qvEntry* entry) { m_Notes.emplace(KeyOf(*entry), entry); }
+
+private:
+    static size_t KeyOf(const qvEntry& entry)
+    {
+        const size_t a = std::hash<std::string_view>{}(entry.Timestamp().GetUtf8());
+        const size_t b = std::hash<std::string_view>{}(entry.UID().GetUtf8());
+        return a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
+    }
+    std::unordered_multimap<size_t, const qvEntry*> m_Notes;
+};
+
+mode_t NewFileMode()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+qvLogFile::qvLogFile(bxSortedPool& pool) : m_Pool(pool)
+{
+}
+
+qvLogFile::~qvLogFile()
+{
+    if (m_LockHeld)
+        Lock(false);
+}
+
+void qvLogFile::SetPath(const wxString& path)
+{
+    if (path != m_Path)
+        m_Mark = FileMark();
+    m_Path = path;
+}
+
+void qvLogFile::AddPending(qvEntry* entry)
+{
+    if (m_Pending.empty())
+        m_OldestPendingSince = Now();
+    m_Pending.push_back(entry);
+}
+
+void qvLogFile::ForgetPending(const bxObjectWithProperties* entry)
+{
+    m_Pending.erase(std::remove(m_Pending.begin(), m_Pending.end(), entry), m_Pending.end());
+}
+
+double qvLogFile::OldestPendingAge() const
+{
+    return m_Pending.empty() ? 0.0 : Now() - m_OldestPendingSince;
+}
+
+wxString qvLogFile::LockPathFor(const wxString& logPath)
+{
+    return wxFileName(logPath).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR) + qvLOG_LOCK_NAME;
+}
+
+bool qvLogFile::CreateEmpty(const wxString& path)
+{
+    const int fd = open(FileSystemPath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
+}
+
+bool qvLogFile::Lock(bool lock)
+{
+    const std::string lockPath = FileSystemPath(LockPathFor(m_Path));
+    if (!lock) {
+        if (!m_LockHeld)
+            return false;
+        m_LockHeld = false;
+        return unlink(lockPath.c_str()) == 0;
+    }
+    if (m_LockHeld || m_Path.empty())
+        return false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        // Created exclusively and never through a symbolic link.
+        const int fd = open(lockPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            const bool written = WriteAll(fd, "In use by:\n") && WriteAll(fd, "Qavlon R!Q\n");
+            close(fd);
+            if (!written) {
+                unlink(lockPath.c_str());
+                return false;
+            }
+            m_LockHeld = true;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+        struct stat st;
+        if (lstat(lockPath.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+            return false;
+        if (time(nullptr) - st.st_mtime <= StaleLockSeconds)
+            return false;
+        // Left behind by an instance that stopped during a write.
+        unlink(lockPath.c_str());
+    }
+    return false;
+}
+
+bool qvLogFile::LockWithin(int waitMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (!Lock(true)) {
+        if (m_Path.empty() || std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+bool qvLogFile::ReadFileBytes(const wxString& path, std::string& bytes, FileMark* mark) const
+{
+    const int fd = open(FileSystemPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        close(fd);
+        return false;
+    }
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = read(fd, &bytes[got], bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    bytes.resize(got);
+    if (mark) {
+        mark->Device = st.st_dev;
+        mark->Inode = st.st_ino;
+        mark->End = static_cast<off_t>(got);
+        mark->Known = true;
+    }
+    close(fd);
+    return true;
+}
+
+void qvLogFile::MarkFile(int fd)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        m_Mark = FileMark();
+        return;
+    }
+    m_Mark.Device = st.st_dev;
+    m_Mark.Inode = st.st_ino;
+    m_Mark.End = st.st_size;
+    m_Mark.Known = true;
+}
+
+size_t qvLogFile::ReadInto(const std::string& bytes, size_t from, bool skipDuplicates, bool makePending)
+{
+    std::unique_ptr<NoteIndex> index;
+    if (skipDuplicates)
+        index = std::make_unique<NoteIndex>(m_Pool.GetObjects());
+    size_t added = 0;
+    ForEachRecord(bytes, from, [&](const std::vector<std::string>& fields) {
+        auto* entry = new qvEntry();
+        entry->SetFromCsvFields(fields);
+        if (index) {
+            if (index->Contains(*entry)) {
+                delete entry;
+                return;
+            }
+            index->Add(entry);
+        }
+        m_Pool.InsertSorted(entry, true, false);
+        if (makePending)
+            AddPending(entry);
+        ++added;
+    });
+    return added;
+}
+
+size_t qvLogFile::Load(const wxString& path, bool importMode)
+{
+    m_Pool.BeginUpdate();
+    const bool current = !importMode && path == m_Path;
+    // Read the current log while no other instance writes to it.
+    const bool locked = current && LockWithin(2000);
+    std::string bytes;
+    FileMark mark;
+    size_t added = 0;
+    if (ReadFileBytes(path, bytes, &mark)) {
+        added = ReadInto(bytes, 0, importMode, importMode);
+        if (current)
+            m_Mark = mark;
+    }
+    if (locked)
+        Lock(false);
+    m_Pool.EndUpdate();
+    return added;
+}
+
+size_t qvLogFile::CatchUp()
+{
+    struct stat st;
+    if (m_Path.empty() || stat(FileSystemPath(m_Path).c_str(), &st) != 0)
+        return 0;
+    const bool sameFile = m_Mark.Known && st.st_dev == m_Mark.Device && st.st_ino == m_Mark.Inode &&
+                          st.st_size >= m_Mark.End;
+    if (sameFile && st.st_size == m_Mark.End)
+        return 0;
+    std::string bytes;
+    FileMark mark;
+    if (!ReadFileBytes(m_Path, bytes, &mark))
+        return 0;
+    size_t added = 0;
+    if (sameFile) {
+        // Lines appended by other instances since this one last looked.
+        added = ReadInto(bytes, static_cast<size_t>(m_Mark.End), false, false);
+    } else {
+        // Replaced by another instance's rewrite (or never read): take in
+        // the notes this pool lacks.
+        m_Pool.BeginUpdate();
+        added = ReadInto(bytes, 0, true, false);
+        m_Pool.EndUpdate();
+    }
+    m_Mark = mark;
+    return added;
+}
+
+size_t qvLogFile::SyncFromFile(int lockWaitMs)
+{
+    if (m_Path.empty() || !LockWithin(lockWaitMs))
+        return 0;
+    const size_t added = CatchUp();
+    Lock(false);
+    return added;
+}
+
+bool qvLogFile::FlushPending(int lockWaitMs)
+{
+    if (m_Pending.empty())
+        return true;
+    if (m_Path.empty() || !LockWithin(lockWaitMs))
+        return false;
+    CatchUp();
+    const int fd = open(FileSystemPath(m_Path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        Lock(false);
+        return false;
+    }
+    std::string lines;
+    for (const qvEntry* entry : m_Pending)
+        entry->AppendCsvLine(lines);
+    struct stat before;
+    const bool measured = fstat(fd, &before) == 0;
+    const bool written = WriteAll(fd, lines) && fsync(fd) == 0;
+    if (written) {
+        MarkFile(fd);
+        m_Pending.clear();
+    } else if (measured) {
+        // Leave no torn line behind; the entries stay pending.
+        if (ftruncate(fd, before.st_size) != 0)
+            qvDebugPrint("Could not undo a partial append\n");
+    }
+    close(fd);
+    Lock(false);
+    return written;
+}
+
+bool qvLogFile::Rewrite(const wxString& path, int lockWaitMs)
+{
+    if (path.empty()) {
+        qvDebugPrint("Could not open file..\n");
+        return false;
+    }
+    const bool current = path == m_Path;
+    const wxString previousPath = m_Path;
+    if (!current)
+        m_Path = path; // the lock lives beside the file being written
+    const bool locked = LockWithin(lockWaitMs);
+    if (!current)
+        m_Path = previousPath;
+    if (!locked) {
+        qvDebugPrint("Could not open file..\n");
+        return false;
+    }
+    if (current)
+        CatchUp();
+
+    const std::string target = FileSystemPath(path);
+    std::string temporary = target + ".tmp-XXXXXX";
+    const int fd = mkostemp(&temporary[0], O_CLOEXEC);
+    bool ok = fd >= 0;
+    if (ok) {
+        struct stat existing;
+        const mode_t mode = stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : NewFileMode();
+        ok = fchmod(fd, mode) == 0;
+        std::string chunk = qvLOG_HEADER;
+        chunk += '\n';
+        for (bxObjectWithProperties* object : m_Pool.GetObjects()) {
+            if (!ok)
+                break;
+            if (const auto* entry = dynamic_cast<const qvEntry*>(object))
+                entry->AppendCsvLine(chunk);
+            if (chunk.size() > (1u << 20)) {
+                ok = WriteAll(fd, chunk);
+                chunk.clear();
+            }
+        }
+        ok = ok && WriteAll(fd, chunk) && fsync(fd) == 0;
+        ok = close(fd) == 0 && ok;
+        ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
+        if (!ok)
+            unlink(temporary.c_str());
+    }
+    if (ok) {
+        // Make the rename itself durable.
+        const std::string folder = FileSystemPath(wxFileName(path).GetPath(wxPATH_GET_VOLUME));
+        const int dirFd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd >= 0) {
+            fsync(dirFd);
+            close(dirFd);
+        }
+        if (current) {
+            const int readFd = open(target.c_str(), O_RDONLY | O_CLOEXEC);
+            if (readFd >= 0) {
+                MarkFile(readFd);
+                close(readFd);
+            }
+            m_Pending.clear();
+        }
+    } else {
+        qvDebugPrint("Could not open file..\n");
+    }
+    if (!current)
+        m_Path = path;
+    Lock(false);
+    if (!current)
+        m_Path = previousPath;
+    return ok;
+}

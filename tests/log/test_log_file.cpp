@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include "Library/Object/bxPool.h"
+#include "log/qvEntry.h"
+#include "log/qvLogFile.h"
+#include "tests/test_support.h"
+
+namespace {
+
+// A log pool sorted like the program's, with a log file over it.
+class LogTest : public ::testing::Test
+{
+protected:
+    LogTest() : m_Log(m_Pool)
+    {
+        m_Pool.AddSortKey("GenericDescription");
+        m_Pool.AddSortKey("GenericTimestamp");
+        m_Pool.AddSortKey("GenericUID");
+        m_Path = m_Folder.File("FixtureNotesLog.csv");
+    }
+    ~LogTest() override { m_Pool.Clear(false, true, false); }
+
+    qvEntry* Note(const char* timestamp, const char* uid, const std::string& message = "m")
+    {
+        auto* entry = new qvEntry();
+        entry->Timestamp().SetText(timestamp);
+        entry->UID().SetText(uid);
+        entry->Message().SetTextUtf8(message);
+        return entry;
+    }
+    void AddNew(qvEntry* entry)
+    {
+        m_Pool.Add(entry, false);
+        m_Log.AddPending(entry);
+    }
+    std::vector<std::string> Messages(const bxPool& pool) const
+    {
+        std::vector<std::string> out;
+        for (bxObjectWithProperties* object : pool.GetObjects())
+            out.emplace_back(static_cast<qvEntry*>(object)->Message().GetUtf8());
+        return out;
+    }
+
+    TempFolder m_Folder;
+    std::string m_Path;
+    bxSortedPool m_Pool;
+    qvLogFile m_Log;
+};
+
+TEST_F(LogTest, AppendsReachTheFileInOrderWithoutHeader)
+{
+    m_Log.SetPath(m_Path);
+    AddNew(Note("2000", "B", "second"));
+    AddNew(Note("1000", "A", "first"));
+    ASSERT_TRUE(m_Log.FlushPending());
+    EXPECT_TRUE(m_Log.GetPending().empty());
+    EXPECT_EQ(ReadBytes(m_Path), "2000,,,B,second,,,\n1000,,,A,first,,,\n");
+    EXPECT_FALSE(std::filesystem::exists(m_Folder.File("FixtureNotesLog.lck")));
+}
+
+TEST_F(LogTest, WithoutAPathEntriesStayPending)
+{
+    AddNew(Note("1", "A"));
+    EXPECT_FALSE(m_Log.FlushPending());
+    EXPECT_EQ(m_Log.GetPending().size(), 1u);
+}
+
+TEST_F(LogTest, TrickyTextsRoundTripByteForByte)
+{
+    const std::string messages[] = {"a,b", "say \"hi\"", "two\nlines", "cr\rhere", "crlf\r\nhere",
+                                    "\xc3\xa9t\xc3\xa9 \xe2\x9c\x93", "bad \xff\xfe bytes", "\"", ""};
+    m_Log.SetPath(m_Path);
+    int i = 0;
+    for (const std::string& message : messages)
+        AddNew(Note(std::to_string(1000 + i++).c_str(), "U", message));
+    ASSERT_TRUE(m_Log.FlushPending());
+    const std::string appended = ReadBytes(m_Path);
+
+    bxSortedPool loaded;
+    loaded.AddSortKey("GenericTimestamp");
+    qvLogFile reader(loaded);
+    reader.SetPath(m_Path);
+    EXPECT_EQ(reader.Load(m_Path, false), std::size(messages));
+    EXPECT_EQ(Messages(loaded), std::vector<std::string>(std::begin(messages), std::end(messages)));
+
+    ASSERT_TRUE(reader.Rewrite(m_Path));
+    EXPECT_EQ(ReadBytes(m_Path), std::string(qvLOG_HEADER) + "\n" + appended);
+    loaded.Clear(false, true, false);
+}
+
+TEST_F(LogTest, ReadingSkipsHeadersAndLinesWithoutCommaAndTakesAnyLineEnd)
+{
+    WriteBytes(m_Path, "\xEF\xBB\xBF" + std::string(qvLOG_HEADER) +
+                           "\r\n1,d,t,A,crlf,s,1,u\r\n\r\nno comma here\n"
+                           "EPOCH Time,ISO Date,ISO Time,UID,Note,\n2,d,t,B,lf,s,2,u\n3,d,t,C,cr,s,3,u\r"
+                           "4,d,t,D,\"quoted\nbreak\",s,4,u\n5,d,t,E,last without end");
+    m_Log.SetPath(m_Path);
+    EXPECT_EQ(m_Log.Load(m_Path, false), 5u);
+    EXPECT_EQ(Messages(m_Pool), (std::vector<std::string>{"crlf", "lf", "cr", "quoted\nbreak", "last without end"}));
+}
+
+TEST_F(LogTest, AnUnclosedQuoteSwallowsNothing)
+{
+    WriteBytes(m_Path, "1,d,t,A,\"open,s,1,u\n2,d,t,B,fine,s,2,u\n");
+    m_Log.SetPath(m_Path);
+    EXPECT_EQ(m_Log.Load(m_Path, false), 2u);
+    EXPECT_EQ(Messages(m_Pool), (std::vector<std::string>{"\"open", "fine"}));
+}
+
+TEST_F(LogTest, RewriteOfAnEmptyPoolLeavesTheHeaderAndKeepsPermissions)
+{
+    WriteBytes(m_Path, "1,d,t,A,old,s,1,u\n");
+    chmod(m_Path.c_str(), 0640);
+    m_Log.SetPath(m_Path);
+    ASSERT_TRUE(m_Log.Rewrite(m_Path));
+    EXPECT_EQ(ReadBytes(m_Path), std::string(qvLOG_HEADER) + "\n" + "1,d,t,A,old,s,1,u\n"); // taken in first
+    m_Pool.Clear(false, true, false);
+    ASSERT_TRUE(m_Log.Rewrite(m_Path));
+    EXPECT_EQ(ReadBytes(m_Path), std::string(qvLOG_HEADER) + "\n");
+    struct stat st;
+    ASSERT_EQ(stat(m_Path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    // No temporary files are left behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_Folder.Path()), {}), 1);
+}
+
+TEST_F(LogTest, RewriteWritesPendingEntriesOnceAndEmptiesTheList)
+{
+    m_Log.SetPath(m_Path);
+    AddNew(Note("1", "A", "x"));
+    ASSERT_TRUE(m_Log.Rewrite(m_Path));
+    EXPECT_TRUE(m_Log.GetPending().empty());
+    EXPECT_TRUE(m_Log.FlushPending());
+    EXPECT_EQ(ReadBytes(m_Path), std::string(qvLOG_HEADER) + "\n1,,,A,x,,,\n");
+}
+
+TEST_F(LogTest, RewriteToAnUnwritablePlaceFailsAndChangesNothing)
+{
+    m_Log.SetPath(m_Path);
+    AddNew(Note("1", "A"));
+    EXPECT_FALSE(m_Log.Rewrite(m_Folder.File("missing/folder/log.csv")));
+    EXPECT_EQ(m_Log.GetPending().size(), 1u);
+    EXPECT_EQ(m_Log.GetPath(), m_Path);
+}
+
+TEST_F(LogTest, AFreshLockIsRespectedAndAStaleOneRecovered)
+{
+    m_Log.SetPath(m_Path);
+    const std::string lock = m_Folder.File("FixtureNotesLog.lck");
+    WriteBytes(lock, "In use by:\nQavlon R!Q\n");
+    AddNew(Note("1", "A"));
+    EXPECT_FALSE(m_Log.FlushPending());
+    EXPECT_EQ(m_Log.GetPending().size(), 1u);
+
+    utimbuf old{time(nullptr) - 60, time(nullptr) - 60};
+    utime(lock.c_str(), &old);
+    EXPECT_TRUE(m_Log.FlushPending());
+    EXPECT_TRUE(m_Log.GetPending().empty());
+    EXPECT_FALSE(std::filesystem::exists(lock));
+}
+
+TEST_F(LogTest, TheLockFileIsCreatedExclusivelyWithItsContent)
+{
+    m_Log.SetPath(m_Path);
+    ASSERT_TRUE(m_Log.Lock(true));
+    const std::string lock = m_Folder.File("FixtureNotesLog.lck");
+    EXPECT_EQ(ReadBytes(lock), "In use by:\nQavlon R!Q\n");
+    EXPECT_FALSE(m_Log.Lock(true));
+    EXPECT_TRUE(m_Log.Lock(false));
+    EXPECT_FALSE(m_Log.Lock(false));
+    EXPECT_FALSE(std::filesystem::exists(lock));
+}
+
+TEST_F(LogTest, TheLockNeverFollowsASymbolicLink)
+{
+    m_Log.SetPath(m_Path);
+    const std::string victim = m_Folder.File("victim.txt");
+    WriteBytes(victim, "keep");
+    ASSERT_EQ(symlink(victim.c_str(), m_Folder.File("FixtureNotesLog.lck").c_str()), 0);
+    EXPECT_FALSE(m_Log.Lock(true));
+    EXPECT_EQ(ReadBytes(victim), "keep");
+}
+
+TEST_F(LogTest, ImportSkipsNotesTheLogHoldsWhereverTheyStand)
+{
+    m_Log.SetPath(m_Path);
+    m_Pool.InsertSorted(Note("1000", "A"), false);
+    m_Pool.InsertSorted(Note("2000", "B"), false);
+    m_Pool.InsertSorted(Note("3000", "C"), false);
+    const std::string import = m_Folder.File("import.csv");
+    // The first line is new; the others are in the log, in another order.
+    WriteBytes(import, std::string(qvLOG_HEADER) + "\n500,d,t,Z,new,s,1,u\n3000,d,t,C,dup,s,1,u\n"
+                       "1000,d,t,A,dup,s,1,u\n500,d,t,Z,again,s,1,u\n1000,d,t,a,case differs,s,1,u\n");
+    EXPECT_EQ(m_Log.Load(import, true), 2u);
+    EXPECT_EQ(m_Pool.GetCount(), 5u);
+    EXPECT_EQ(m_Log.GetPending().size(), 2u);
+    EXPECT_EQ(m_Log.Load(import, true), 0u);
+    EXPECT_EQ(m_Log.Load(import, false), 5u) << "plain mode reads everything";
+}
+
+TEST_F(LogTest, ImportingTheCurrentLogImportsNothing)
+{
+    m_Log.SetPath(m_Path);
+    for (int i = 0; i < 20; ++i)
+        AddNew(Note(std::to_string(i % 7).c_str(), std::to_string(i).c_str()));
+    ASSERT_TRUE(m_Log.FlushPending());
+    EXPECT_EQ(m_Log.Load(m_Path, true), 0u);
+    EXPECT_EQ(m_Pool.GetCount(), 20u);
+}
+
+TEST_F(LogTest, AnotherInstancesAppendsAndRewritesAreTakenIn)
+{
+    m_Log.SetPath(m_Path);
+    AddNew(Note("1", "A", "mine"));
+    ASSERT_TRUE(m_Log.FlushPending());
+
+    bxSortedPool otherPool;
+    otherPool.AddSortKey("GenericTimestamp");
+    qvLogFile other(otherPool);
+    other.SetPath(m_Path);
+    other.Load(m_Path, false);
+    auto* theirs = Note("2", "B", "theirs");
+    otherPool.Add(theirs, false);
+    other.AddPending(theirs);
+    ASSERT_TRUE(other.FlushPending());
+
+    EXPECT_EQ(m_Log.SyncFromFile(), 1u);
+    EXPECT_EQ(Messages(m_Pool), (std::vector<std::string>{"mine", "theirs"}));
+    EXPECT_EQ(m_Log.SyncFromFile(), 0u);
+
+    // The other instance removes its first note by a whole rewrite; then this
+    // one appends and rewrites: nothing of either is lost.
+    auto* extra = Note("3", "C", "theirs too");
+    otherPool.Add(extra, false);
+    otherPool.Remove(static_cast<qvEntry*>(*otherPool.GetObjects().begin()), false, false, true);
+    ASSERT_TRUE(other.Rewrite(m_Path));
+    AddNew(Note("4", "D", "mine too"));
+    ASSERT_TRUE(m_Log.Rewrite(m_Path));
+    bxSortedPool check;
+    check.AddSortKey("GenericTimestamp");
+    qvLogFile reader(check);
+    reader.Load(m_Path, false);
+    EXPECT_EQ(Messages(check), (std::vector<std::string>{"mine", "theirs", "theirs too", "mine too"}));
+    check.Clear(false, true, false);
+    otherPool.Clear(false, true, false);
+}
+
+TEST_F(LogTest, AnEntryLeavingThePoolLeavesThePendingList)
+{
+    m_Log.SetPath(m_Path);
+    qvEntry* a = Note("1", "A");
+    qvEntry* b = Note("2", "B");
+    AddNew(a);
+    AddNew(b);
+    m_Log.ForgetPending(a);
+    m_Pool.Remove(a, false, false, true);
+    ASSERT_TRUE(m_Log.FlushPending());
+    EXPECT_EQ(ReadBytes(m_Path), "2,,,B,m,,,\n");
+}
+
+TEST_F(LogTest, CreateEmptyMakesAnEmptyFileAndKeepsAnExistingOne)
+{
+    EXPECT_TRUE(qvLogFile::CreateEmpty(m_Path));
+    EXPECT_EQ(ReadBytes(m_Path), "");
+    WriteBytes(m_Path, "x");
+    EXPECT_TRUE(qvLogFile::CreateEmpty(m_Path));
+    EXPECT_EQ(ReadBytes(m_Path), "x");
+    EXPECT_EQ(qvLogFile::LockPathFor("/a/b/log.csv"), "/a/b/FixtureNotesLog.lck");
+}
+
+} // namespace
