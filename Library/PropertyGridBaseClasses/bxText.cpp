@@ -33,9 +33,11 @@ void bxText::Assign(std::string_view bytes)
     if (bytes.size() <= InlineCapacity) {
         // Copy first: bytes may point into this text.
         char copy[InlineCapacity];
-        std::memcpy(copy, bytes.data(), bytes.size());
+        if (!bytes.empty())
+            std::memcpy(copy, bytes.data(), bytes.size());
         Release();
-        std::memcpy(m_Inline, copy, bytes.size());
+        if (!bytes.empty())
+            std::memcpy(m_Inline, copy, bytes.size());
         SetInlineLength(bytes.size());
         return;
     }

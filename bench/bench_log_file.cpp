@@ -1,0 +1,85 @@
+// Loading a log of a million notes, rewriting it whole, and importing a
+// file of 100,000 notes into it.
+#include <cstdio>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <wx/init.h>
+
+#include "Library/Object/bxPool.h"
+#include "bench/bench_support.h"
+#include "log/qvLogFile.h"
+
+namespace {
+
+std::string MakeLog(size_t count, long long firstSecond, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string bytes;
+    bytes.reserve(count * 110);
+    long long seconds = firstSecond;
+    for (size_t i = 0; i < count; ++i) {
+        if (random() % 3 != 0)
+            seconds += random() % 20;
+        const unsigned uid = random() % 2000;
+        char head[96];
+        std::snprintf(head, sizeof head, "%lld000,2020-09-13,12:26:%02lld,%04X-%08X,", seconds, seconds % 60,
+                      0x7A70 + uid % 7, 0x100000 + uid);
+        bytes += head;
+        bytes += RandomWords(random, 10, 80);
+        bytes += ",Summer Tour,";
+        bytes += std::to_string(random() % 500);
+        bytes += ",tech\n";
+    }
+    return bytes;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+} // namespace
+
+int main()
+{
+    wxInitializer initializer;
+    char folderPattern[] = "/tmp/qv-bench-XXXXXX";
+    const std::string folder = mkdtemp(folderPattern);
+    const std::string logPath = folder + "/FixtureNotesLog.csv";
+    const std::string importPath = folder + "/import.csv";
+    const std::string log = MakeLog(1000000, 1600000000, 1);
+    WriteFile(logPath, log);
+    // Half of the import file is already in the log, half is new.
+    WriteFile(importPath, log.substr(0, log.find('\n', log.size() / 20) + 1) + MakeLog(50000, 1500000000, 2));
+
+    bxSortedPool pool;
+    pool.AddSortKey("GenericDescription");
+    pool.AddSortKey("GenericTimestamp");
+    pool.AddSortKey("GenericUID");
+    qvLogFile file(pool);
+    file.SetPath(logPath);
+
+    auto start = std::chrono::steady_clock::now();
+    const size_t loaded = file.Load(logPath, false);
+    std::printf("load %zu notes (%.0f MB): %.3f s (target < 2.5 s)\n", loaded, log.size() / 1e6,
+                SecondsSince(start));
+
+    start = std::chrono::steady_clock::now();
+    const bool rewritten = file.Rewrite(logPath);
+    std::printf("whole rewrite of %zu notes: %.3f s%s (target < 1.5 s)\n", pool.GetCount(), SecondsSince(start),
+                rewritten ? "" : " FAILED");
+
+    start = std::chrono::steady_clock::now();
+    const size_t imported = file.Load(importPath, true);
+    std::printf("import of a 100,000-line file into %zu notes: %.3f s, %zu new (target < 1 s)\n", loaded,
+                SecondsSince(start), imported);
+
+    pool.Clear(false, true, false);
+    unlink(logPath.c_str());
+    unlink(importPath.c_str());
+    rmdir(folder.c_str());
+    return 0;
+}
