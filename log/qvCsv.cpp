@@ -2,22 +2,90 @@
 
 namespace {
 
+// Stores field number n, reusing the string already there: the reader
+// splits millions of records with one vector.
+void Put(std::vector<std::string>& fields, size_t& n, std::string_view text)
+{
+    if (n < fields.size())
+        fields[n].assign(text.data(), text.size());
+    else
+        fields.emplace_back(text);
+    ++n;
+}
+
 bool NeedsQuotes(std::string_view field)
 {
     return field.find_first_of(",\"\r\n") != std::string_view::npos;
 }
 
-void SplitPlain(std::string_view record, std::vector<std::string>& fields)
+void SplitPlain(std::string_view record, std::vector<std::string>& fields, size_t& n)
 {
     size_t start = 0;
     while (true) {
         const size_t comma = record.find(',', start);
         if (comma == std::string_view::npos) {
-            fields.emplace_back(record.substr(start));
+            Put(fields, n, record.substr(start));
             return;
         }
-        fields.emplace_back(record.substr(start, comma - start));
+        Put(fields, n, record.substr(start, comma - start));
         start = comma + 1;
+    }
+}
+
+// Reads the quoted field that starts at record[i] (the opening quote) into
+// field; returns the index after the closing quote, or npos if it never closes.
+size_t ReadQuoted(std::string_view record, size_t i, std::string& field)
+{
+    field.clear();
+    size_t j = i + 1;
+    while (j < record.size()) {
+        if (record[j] == '"') {
+            if (j + 1 < record.size() && record[j + 1] == '"') {
+                field.push_back('"');
+                j += 2;
+                continue;
+            }
+            return j + 1;
+        }
+        field.push_back(record[j++]);
+    }
+    return std::string_view::npos;
+}
+
+bool SplitRecord(std::string_view record, std::vector<std::string>& fields, size_t& n, bool allowUnclosed)
+{
+    if (record.find('"') == std::string_view::npos) {
+        SplitPlain(record, fields, n);
+        return true;
+    }
+    std::string field;
+    size_t i = 0;
+    while (true) {
+        if (i < record.size() && record[i] == '"') {
+            const size_t after = ReadQuoted(record, i, field);
+            if (after == std::string_view::npos) {
+                if (!allowUnclosed)
+                    return false;
+                // A quote that never closes: the rest is plain text.
+                SplitPlain(record.substr(i), fields, n);
+                return true;
+            }
+            // Text between a closing quote and the next comma is kept.
+            const size_t comma = record.find(',', after);
+            field.append(record.substr(after, comma == std::string_view::npos ? std::string_view::npos : comma - after));
+            Put(fields, n, field);
+            if (comma == std::string_view::npos)
+                return true;
+            i = comma + 1;
+            continue;
+        }
+        const size_t comma = record.find(',', i);
+        if (comma == std::string_view::npos) {
+            Put(fields, n, record.substr(i));
+            return true;
+        }
+        Put(fields, n, record.substr(i, comma - i));
+        i = comma + 1;
     }
 }
 
@@ -40,52 +108,8 @@ void qvAppendCsvField(std::string& out, std::string_view field)
 
 bool qvSplitCsvRecord(std::string_view record, std::vector<std::string>& fields, bool allowUnclosed)
 {
-    fields.clear();
-    if (record.find('"') == std::string_view::npos) {
-        SplitPlain(record, fields);
-        return true;
-    }
-    size_t i = 0;
-    while (true) {
-        std::string field;
-        if (i < record.size() && record[i] == '"') {
-            size_t j = i + 1;
-            bool closed = false;
-            while (j < record.size()) {
-                if (record[j] == '"') {
-                    if (j + 1 < record.size() && record[j + 1] == '"') {
-                        field.push_back('"');
-                        j += 2;
-                        continue;
-                    }
-                    closed = true;
-                    ++j;
-                    break;
-                }
-                field.push_back(record[j++]);
-            }
-            if (!closed) {
-                if (!allowUnclosed)
-                    return false;
-                // A quote that never closes: the rest is plain text.
-                SplitPlain(record.substr(i), fields);
-                return true;
-            }
-            // Text between a closing quote and the next comma is kept.
-            const size_t comma = record.find(',', j);
-            field.append(record.substr(j, comma == std::string_view::npos ? std::string_view::npos : comma - j));
-            fields.push_back(std::move(field));
-            if (comma == std::string_view::npos)
-                return true;
-            i = comma + 1;
-            continue;
-        }
-        const size_t comma = record.find(',', i);
-        if (comma == std::string_view::npos) {
-            fields.emplace_back(record.substr(i));
-            return true;
-        }
-        fields.emplace_back(record.substr(i, comma - i));
-        i = comma + 1;
-    }
+    size_t n = 0;
+    const bool complete = SplitRecord(record, fields, n, allowUnclosed);
+    fields.resize(n);
+    return complete;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -53,13 +54,13 @@ bool WriteAll(int fd, const std::string& bytes)
     return true;
 }
 
-size_t LineEnd(const std::string& bytes, size_t from)
+size_t LineEnd(std::string_view bytes, size_t from)
 {
     const size_t end = bytes.find_first_of("\r\n", from);
-    return end == std::string::npos ? bytes.size() : end;
+    return end == std::string_view::npos ? bytes.size() : end;
 }
 
-size_t AfterLineBreak(const std::string& bytes, size_t lineEnd)
+size_t AfterLineBreak(std::string_view bytes, size_t lineEnd)
 {
     if (lineEnd >= bytes.size())
         return bytes.size();
@@ -70,13 +71,13 @@ size_t AfterLineBreak(const std::string& bytes, size_t lineEnd)
 
 // Calls onRecord with the fields of every note record from position from
 // on; header lines and lines without a comma are skipped.
-void ForEachRecord(const std::string& bytes, size_t from,
+void ForEachRecord(std::string_view bytes, size_t from,
                    const std::function<void(const std::vector<std::string>&)>& onRecord)
 {
     std::vector<std::string> fields;
     const std::string_view headerPrefix(qvLOG_HEADER_PREFIX);
     size_t pos = from;
-    if (pos == 0 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    if (pos == 0 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
         pos = 3; // a byte-order mark some editors add
     while (pos < bytes.size()) {
         size_t end = LineEnd(bytes, pos);
@@ -135,6 +136,54 @@ private:
         return a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
     }
     std::unordered_multimap<size_t, const qvEntry*> m_Notes;
+};
+
+// A file's bytes, mapped read-only: a large log is parsed where the system
+// caches it, without copying it first.
+class MappedFile
+{
+public:
+    explicit MappedFile(const wxString& path)
+    {
+        const int fd = open(FileSystemPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        struct stat st;
+        if (fstat(fd, &st) == 0) {
+            m_Device = st.st_dev;
+            m_Inode = st.st_ino;
+            m_Size = static_cast<size_t>(st.st_size);
+            m_Ok = true;
+            if (m_Size > 0) {
+                m_Data = mmap(nullptr, m_Size, PROT_READ, MAP_PRIVATE, fd, 0);
+                if (m_Data == MAP_FAILED) {
+                    m_Data = nullptr;
+                    m_Ok = false;
+                } else {
+                    madvise(m_Data, m_Size, MADV_SEQUENTIAL);
+                }
+            }
+        }
+        close(fd);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile()
+    {
+        if (m_Data)
+            munmap(m_Data, m_Size);
+    }
+    bool IsOk() const { return m_Ok; }
+    std::string_view Bytes() const { return m_Data ? std::string_view(static_cast<const char*>(m_Data), m_Size) : std::string_view(); }
+    dev_t Device() const { return m_Device; }
+    ino_t Inode() const { return m_Inode; }
+
+private:
+    void* m_Data = nullptr;
+    size_t m_Size = 0;
+    dev_t m_Device = 0;
+    ino_t m_Inode = 0;
+    bool m_Ok = false;
 };
 
 mode_t NewFileMode()
@@ -242,37 +291,6 @@ bool qvLogFile::LockWithin(int waitMs)
     return true;
 }
 
-bool qvLogFile::ReadFileBytes(const wxString& path, std::string& bytes, FileMark* mark) const
-{
-    const int fd = open(FileSystemPath(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-        close(fd);
-        return false;
-    }
-    bytes.resize(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = read(fd, &bytes[got], bytes.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
-    bytes.resize(got);
-    if (mark) {
-        mark->Device = st.st_dev;
-        mark->Inode = st.st_ino;
-        mark->End = static_cast<off_t>(got);
-        mark->Known = true;
-    }
-    close(fd);
-    return true;
-}
-
 void qvLogFile::MarkFile(int fd)
 {
     struct stat st;
@@ -286,7 +304,7 @@ void qvLogFile::MarkFile(int fd)
     m_Mark.Known = true;
 }
 
-size_t qvLogFile::ReadInto(const std::string& bytes, size_t from, bool skipDuplicates, bool makePending)
+size_t qvLogFile::ReadInto(std::string_view bytes, size_t from, bool skipDuplicates, bool makePending)
 {
     std::unique_ptr<NoteIndex> index;
     if (skipDuplicates)
@@ -316,13 +334,12 @@ size_t qvLogFile::Load(const wxString& path, bool importMode)
     const bool current = !importMode && path == m_Path;
     // Read the current log while no other instance writes to it.
     const bool locked = current && LockWithin(2000);
-    std::string bytes;
-    FileMark mark;
+    const MappedFile file(path);
     size_t added = 0;
-    if (ReadFileBytes(path, bytes, &mark)) {
-        added = ReadInto(bytes, 0, importMode, importMode);
+    if (file.IsOk()) {
+        added = ReadInto(file.Bytes(), 0, importMode, importMode);
         if (current)
-            m_Mark = mark;
+            m_Mark = FileMark{file.Device(), file.Inode(), static_cast<off_t>(file.Bytes().size()), true};
     }
     if (locked)
         Lock(false);
@@ -339,10 +356,10 @@ size_t qvLogFile::CatchUp()
                           st.st_size >= m_Mark.End;
     if (sameFile && st.st_size == m_Mark.End)
         return 0;
-    std::string bytes;
-    FileMark mark;
-    if (!ReadFileBytes(m_Path, bytes, &mark))
+    const MappedFile file(m_Path);
+    if (!file.IsOk())
         return 0;
+    const std::string_view bytes = file.Bytes();
     size_t added = 0;
     if (sameFile) {
         // Lines appended by other instances since this one last looked.
@@ -354,7 +371,7 @@ size_t qvLogFile::CatchUp()
         added = ReadInto(bytes, 0, true, false);
         m_Pool.EndUpdate();
     }
-    m_Mark = mark;
+    m_Mark = FileMark{file.Device(), file.Inode(), static_cast<off_t>(bytes.size()), true};
     return added;
 }
 

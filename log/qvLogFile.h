@@ -2,6 +2,7 @@
 #define QV_LOG_FILE_H
 
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 #include <wx/string.h>
@@ -84,8 +85,7 @@ private:
     bool LockWithin(int waitMs);
     // With the lock held: takes in what changed since the mark.
     size_t CatchUp();
-    size_t ReadInto(const std::string& bytes, size_t from, bool skipDuplicates, bool makePending);
-    bool ReadFileBytes(const wxString& path, std::string& bytes, FileMark* mark) const;
+    size_t ReadInto(std::string_view bytes, size_t from, bool skipDuplicates, bool makePending);
     void MarkFile(int fd);
 
     bxSortedPool& m_Pool;

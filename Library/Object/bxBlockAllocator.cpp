@@ -1,11 +1,13 @@
 #include "Library/Object/bxBlockAllocator.h"
 
+#include <cstdint>
 #include <new>
 #include <sys/mman.h>
 
 namespace {
 
 constexpr size_t SlabSize = 16u << 20;
+constexpr size_t HugePage = 2u << 20;
 
 size_t RoundUp(size_t size)
 {
@@ -22,9 +24,13 @@ bxBlockAllocator::bxBlockAllocator(size_t blockSize)
 
 void bxBlockAllocator::AddSlab()
 {
-    void* slab = mmap(nullptr, SlabSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (slab == MAP_FAILED)
+    // Map a little more and start on a huge-page boundary, so that the
+    // whole slab can be backed by huge pages.
+    void* mapped = mmap(nullptr, SlabSize + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
         throw std::bad_alloc();
+    const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+    void* slab = reinterpret_cast<void*>((start + HugePage - 1) & ~(uintptr_t(HugePage) - 1));
     madvise(slab, SlabSize, MADV_HUGEPAGE);
     m_Slabs.push_back(slab);
     m_Next = static_cast<char*>(slab);
