@@ -19,6 +19,7 @@
 #include "app/qvIds.h"
 #include "log/qvEntry.h"
 #include "log/qvLogFile.h"
+#include "net/qvZelNET.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ const wxColour Grey(150, 150, 150);
 
 wxBEGIN_EVENT_TABLE(qvMainFrame, wxFrame)
     EVT_TIMER(ID_TIMER, qvMainFrame::OnTimer)
+    EVT_SOCKET(ID_SOCKET, qvMainFrame::OnSocket)
     EVT_MENU(ID_IMPORT_DATA, qvMainFrame::OnImportData)
     EVT_MENU(wxID_NEW, qvMainFrame::OnNew)
     EVT_MENU(wxID_ABOUT, qvMainFrame::OnAbout)
@@ -51,7 +53,8 @@ wxString qvVersionText()
 qvMainFrame::qvMainFrame()
     : wxFrame(nullptr, wxID_ANY, "Qavlon R!Q", wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE, "frame"),
       m_AuiManager(nullptr, wxAUI_MGR_DEFAULT),
-      m_Timer(this, ID_TIMER)
+      m_Timer(this, ID_TIMER),
+      m_Socket(this, ID_SOCKET)
 {
     wxTheApp->SetVendorName("Qavlon");
     SetIcon(qvProgramIcon());
@@ -62,6 +65,9 @@ qvMainFrame::qvMainFrame()
     m_EntryList = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, _("Entries"));
     m_Config = qvCreateConfigStore();
     AddPanes();
+    m_Socket.SetNoteSink(this);
+    if (!m_Socket.Start())
+        qvDebugPrint("UDP port %d is not available: no network notes\n", static_cast<int>(qvZELNET_LOCAL_PORT));
     m_Timer.Start(1000, wxTIMER_CONTINUOUS);
     SetSize(1300, 700);
     Centre(wxBOTH);
@@ -311,6 +317,29 @@ void qvMainFrame::ClearLog()
 void qvMainFrame::OnTimer(wxTimerEvent&)
 {
     FlushPendingEntries();
+    m_Socket.SendAnnounce();
+}
+
+void qvMainFrame::OnSocket(wxSocketEvent& event)
+{
+    m_Socket.OnSocketEvent(event);
+}
+
+void qvMainFrame::AddNoteFromDatagram(const qvZelNETNote& note)
+{
+    auto* entry = new qvEntry();
+    entry->SetTimestampFromText(wxString::FromUTF8(note.Timestamp));
+    entry->User().SetTextUtf8(note.User);
+    entry->Message().SetTextUtf8(note.Message);
+    entry->Show().SetTextUtf8(note.Show);
+    entry->FixtureID().SetText(wxString::Format("%u", static_cast<unsigned>(note.FixtureId)));
+    entry->UID().SetTextUtf8(qvFormatZelNETUid(note.Uid));
+    AddNewEntry(entry);
+}
+
+bool qvMainFrame::MakeNotesDurable()
+{
+    return m_Log->FlushPending(200);
 }
 
 void qvMainFrame::OnNew(wxCommandEvent&)

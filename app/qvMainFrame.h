@@ -9,13 +9,15 @@
 
 #include <memory>
 
+#include "net/qvZelNETSocket.h"
+
 class wxConfigBase;
 class qvEntry;
 class qvLogFile;
 
 // The program's one main window: the log's list and property grid in two
 // docked panes, the menus, the toolbar and the one-second timer.
-class qvMainFrame : public wxFrame
+class qvMainFrame : public wxFrame, public qvZelNETNoteSink
 {
 public:
     qvMainFrame();
@@ -41,6 +43,11 @@ public:
     // second.
     void AddNewEntry(qvEntry* entry);
 
+    // A zelNET note becomes a new entry.
+    void AddNoteFromDatagram(const qvZelNETNote& note) override;
+    bool MakeNotesDurable() override;
+    bool IsListening() const { return m_Socket.IsOpen(); }
+
 private:
     void CreatePool();
     void CreatePropertyGrid();
@@ -54,6 +61,7 @@ private:
     void RememberLogPath(const wxString& path);
 
     void OnTimer(wxTimerEvent& event);
+    void OnSocket(wxSocketEvent& event);
     void OnNew(wxCommandEvent& event);
     void OnOpen(wxCommandEvent& event);
     void OnSaveAs(wxCommandEvent& event);
@@ -71,6 +79,7 @@ private:
     // The current log path and the entries waiting to be written live here.
     std::unique_ptr<qvLogFile> m_Log;
     bool m_ClearingLog = false;
+    qvZelNETSocket m_Socket;
 
     wxDECLARE_EVENT_TABLE();
 };

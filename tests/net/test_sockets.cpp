@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "Library/Object/bxPool.h"
+#include "app/qvGlobals.h"
+#include "app/qvMainFrame.h"
+#include "log/qvLogFile.h"
+#include "net/qvZelNET.h"
+#include "net/qvZelNETSocket.h"
+#include "tests/gui_support.h"
+#include "tests/test_support.h"
+
+namespace {
+
+// A plain UDP socket on 127.0.0.1, the test's side of the conversation.
+class LoopbackPeer
+{
+public:
+    explicit LoopbackPeer(uint16_t port = 0)
+    {
+        m_Fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        const int on = 1;
+        setsockopt(m_Fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_Bound = bind(m_Fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~LoopbackPeer() { close(m_Fd); }
+    bool IsBound() const { return m_Bound; }
+    uint16_t Port() const
+    {
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        getsockname(m_Fd, reinterpret_cast<sockaddr*>(&address), &length);
+        return ntohs(address.sin_port);
+    }
+    void SendTo(uint16_t port, const std::vector<uint8_t>& bytes) const
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sendto(m_Fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+    bool Receive(std::vector<uint8_t>& bytes) const
+    {
+        bytes.resize(2048);
+        const ssize_t n = recv(m_Fd, bytes.data(), bytes.size(), 0);
+        if (n < 0)
+            return false;
+        bytes.resize(static_cast<size_t>(n));
+        return true;
+    }
+
+private:
+    int m_Fd = -1;
+    bool m_Bound = false;
+};
+
+TEST(BaseSocket, SendsAndReceivesOnLoopback)
+{
+    qvBaseSocket closed(nullptr, 1);
+    const char text[] = "x";
+    EXPECT_FALSE(closed.SendTo(text, 1, "127.0.0.1"));
+    EXPECT_TRUE(closed.SendToList(text, 1, wxArrayString()));
+
+    // Remote port 0: datagrams go to the local port, here to itself.
+    qvBaseSocket socket(nullptr, 1);
+    ASSERT_TRUE(socket.Open(0, 0, true));
+    const uint16_t port = socket.GetBoundPort();
+    ASSERT_NE(port, 0);
+    EXPECT_EQ(socket.GetRemotePort(), 0) << "the requested port was 0 too";
+
+    LoopbackPeer peer;
+    peer.SendTo(port, {1, 2, 3});
+    uint8_t buffer[16];
+    uint32_t sender = 0;
+    uint32_t length = 0;
+    ASSERT_TRUE(WaitFor([&] { return (length = socket.ReceiveFrom(buffer, sizeof buffer, &sender)) > 0; }));
+    EXPECT_EQ(length, 3u);
+    EXPECT_EQ(sender, (127u << 24) | 1u);
+    EXPECT_EQ(socket.ReceiveFrom(buffer, sizeof buffer, &sender), 0u) << "nothing more is waiting";
+}
+
+// The running program with a log in a fresh folder, talking to a peer that
+// listens where acknowledgements go.
+class NetworkNotes : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_LogPath = m_Folder.File("FixtureNotesLog.csv");
+        WriteBytes(m_LogPath, "");
+        SetLastFile(m_LogPath);
+        m_Frame = new qvMainFrame();
+        m_Frame->Show(true);
+        Pump();
+    }
+    void TearDown() override
+    {
+        m_Frame->Destroy();
+        WaitFor([] { return g_MainFrame == nullptr; });
+    }
+    TempFolder m_Folder;
+    std::string m_LogPath;
+    qvMainFrame* m_Frame = nullptr;
+    LoopbackPeer m_Device{qvZELNET_REMOTE_PORT};
+};
+
+qvZelNETNote SampleNote()
+{
+    qvZelNETNote note;
+    note.Uid = {0x0D, 0x1C, 0x2B, 0x3A, 0xF7, 0x7F};
+    note.FixtureId = 17;
+    note.Timestamp = "1623844800123";
+    note.Message = "gobo wheel stuck, noisy";
+    note.Show = "Summer Tour";
+    note.User = "ann";
+    return note;
+}
+
+TEST_F(NetworkNotes, ANoteIsLoggedThenAcknowledged)
+{
+    ASSERT_TRUE(m_Frame->IsListening());
+    ASSERT_TRUE(m_Device.IsBound());
+    const std::vector<uint8_t> datagram = qvEncodeZelNETNote(SampleNote());
+    m_Device.SendTo(qvZELNET_LOCAL_PORT, datagram);
+    std::vector<uint8_t> ack;
+    ASSERT_TRUE(WaitFor([&] { return m_Device.Receive(ack); }, 1000));
+    std::vector<uint8_t> expected = datagram;
+    expected[8] |= 0x80;
+    EXPECT_EQ(ack, expected);
+    // On disk before the acknowledgement left.
+    EXPECT_EQ(ReadBytes(m_LogPath).substr(0, 13), "1623844800000");
+    EXPECT_NE(ReadBytes(m_LogPath).find(",7FF7-3A2B1C0D,\"gobo wheel stuck, noisy\",Summer Tour,17,ann\n"),
+              std::string::npos)
+        << ReadBytes(m_LogPath);
+    EXPECT_EQ(g_Pool->GetCount(), 1u);
+}
+
+TEST_F(NetworkNotes, OtherOpcodesAndShortNotesGiveNothing)
+{
+    m_Device.SendTo(qvZELNET_LOCAL_PORT, qvEncodeZelNETNote(SampleNote(), 0x8031));
+    const auto announce = qvEncodeZelNETAnnounce();
+    m_Device.SendTo(qvZELNET_LOCAL_PORT, std::vector<uint8_t>(announce.begin(), announce.end()));
+    std::vector<uint8_t> shortNote = qvEncodeZelNETNote(SampleNote());
+    shortNote.resize(200);
+    m_Device.SendTo(qvZELNET_LOCAL_PORT, shortNote);
+    std::vector<uint8_t> reply;
+    EXPECT_FALSE(WaitFor([&] { return m_Device.Receive(reply); }, 500));
+    EXPECT_EQ(g_Pool->GetCount(), 0u);
+    EXPECT_EQ(ReadBytes(m_LogPath), "");
+}
+
+TEST_F(NetworkNotes, ABurstIsTakenInWhole)
+{
+    // As many as the system's default receive queue holds on loopback.
+    const int count = 80;
+    for (int i = 0; i < count; ++i) {
+        qvZelNETNote note = SampleNote();
+        note.FixtureId = static_cast<uint16_t>(i);
+        m_Device.SendTo(qvZELNET_LOCAL_PORT, qvEncodeZelNETNote(note));
+    }
+    int acks = 0;
+    std::vector<uint8_t> ack;
+    EXPECT_TRUE(WaitFor([&] {
+        while (m_Device.Receive(ack))
+            ++acks;
+        return acks == count;
+    }, 5000)) << acks << " acknowledgements";
+    EXPECT_EQ(g_Pool->GetCount(), static_cast<size_t>(count));
+}
+
+} // namespace
