@@ -14,7 +14,7 @@
 #include "Library/PropertyGridBaseClasses/bxPropertyGrid.h"
 #include "app/qvArt.h"
 #include "app/qvConfig.h"
-#include "app/qvDebug.h"
+#include "Library/Object/bxDebug.h"
 #include "app/qvGlobals.h"
 #include "app/qvIds.h"
 #include "log/qvEntry.h"
@@ -34,11 +34,13 @@ wxBEGIN_EVENT_TABLE(qvMainFrame, wxFrame)
     EVT_TIMER(ID_TIMER, qvMainFrame::OnTimer)
     EVT_SOCKET(ID_SOCKET, qvMainFrame::OnSocket)
     EVT_MENU(ID_IMPORT_DATA, qvMainFrame::OnImportData)
+    EVT_MENU(ID_SELECT_NIC, qvMainFrame::OnSelectNic)
     EVT_MENU(wxID_NEW, qvMainFrame::OnNew)
     EVT_MENU(wxID_ABOUT, qvMainFrame::OnAbout)
     EVT_MENU(wxID_OPEN, qvMainFrame::OnOpen)
     EVT_MENU(wxID_SAVEAS, qvMainFrame::OnSaveAs)
     EVT_MENU(wxID_EXIT, qvMainFrame::OnExit)
+    EVT_COMMAND(wxID_ANY, bxEVT_NIC_SELECTION_CHANGED, qvMainFrame::OnNicChanged)
     EVT_COMMAND(wxID_ANY, bxEVT_POOL_CHANGED, qvMainFrame::OnPoolChanged)
 wxEND_EVENT_TABLE()
 
@@ -54,6 +56,7 @@ qvMainFrame::qvMainFrame()
     : wxFrame(nullptr, wxID_ANY, "Qavlon R!Q", wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE, "frame"),
       m_AuiManager(nullptr, wxAUI_MGR_DEFAULT),
       m_Timer(this, ID_TIMER),
+      m_NicDialog(this, _("Select Network Interface")),
       m_Socket(this, ID_SOCKET)
 {
     wxTheApp->SetVendorName("Qavlon");
@@ -63,11 +66,13 @@ qvMainFrame::qvMainFrame()
     CreatePropertyGrid();
     SetUpDockingManager();
     m_EntryList = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, _("Entries"));
+    m_NicDialog.SetForegroundColour(wxColour(150, 150, 150));
+    m_NicDialog.SetBackgroundColour(wxColour(100, 100, 100));
     m_Config = qvCreateConfigStore();
     AddPanes();
     m_Socket.SetNoteSink(this);
     if (!m_Socket.Start())
-        qvDebugPrint("UDP port %d is not available: no network notes\n", static_cast<int>(qvZELNET_LOCAL_PORT));
+        bxDebugPrint("UDP port %d is not available: no network notes\n", static_cast<int>(qvZELNET_LOCAL_PORT));
     m_Timer.Start(1000, wxTIMER_CONTINUOUS);
     SetSize(1300, 700);
     Centre(wxBOTH);
@@ -89,7 +94,7 @@ qvMainFrame::~qvMainFrame()
     for (bxObjectWithProperties* entry : g_Pool->GetObjects())
         entry->RemoveAllReferences();
     if (!g_Pool->RemoveReference(this))
-        qvDebugPrint("Remove Ref g_Pool failed\n");
+        bxDebugPrint("Remove Ref g_Pool failed\n");
     g_Pool->RemoveAllReferences();
     g_Pool->Clear(true, true, true);
     m_Log.reset();
@@ -260,7 +265,7 @@ void qvMainFrame::ChooseLogLocation()
 void qvMainFrame::StartNewLogIn(const wxString& folder)
 {
     const wxString path = wxFileName(folder, qvLOG_DEFAULT_NAME).GetFullPath();
-    qvDebugPrint("%s\n", path);
+    bxDebugPrint("%s\n", path);
     if (wxFileName::FileExists(path)) {
         wxMessageDialog question(this, _("A log file already exists in this folder. Open it?"), _("New"),
                                  wxYES_NO | wxICON_QUESTION);
@@ -318,6 +323,16 @@ void qvMainFrame::OnTimer(wxTimerEvent&)
 {
     FlushPendingEntries();
     m_Socket.SendAnnounce();
+}
+
+void qvMainFrame::OnSelectNic(wxCommandEvent&)
+{
+    m_NicDialog.Show(true);
+}
+
+void qvMainFrame::OnNicChanged(wxCommandEvent&)
+{
+    bxDebugPrint("IP Settings Changed..\n");
 }
 
 void qvMainFrame::OnSocket(wxSocketEvent& event)

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "Library/Controls/bxNICSelectionDialog.h"
 #include "net/qvZelNETSocket.h"
 
 class wxConfigBase;
@@ -47,6 +48,7 @@ public:
     void AddNoteFromDatagram(const qvZelNETNote& note) override;
     bool MakeNotesDurable() override;
     bool IsListening() const { return m_Socket.IsOpen(); }
+    bxNICSelectionDialog& GetNicDialog() { return m_NicDialog; }
 
 private:
     void CreatePool();
@@ -62,6 +64,8 @@ private:
 
     void OnTimer(wxTimerEvent& event);
     void OnSocket(wxSocketEvent& event);
+    void OnSelectNic(wxCommandEvent& event);
+    void OnNicChanged(wxCommandEvent& event);
     void OnNew(wxCommandEvent& event);
     void OnOpen(wxCommandEvent& event);
     void OnSaveAs(wxCommandEvent& event);
@@ -75,6 +79,7 @@ private:
     wxWindow* m_EntryList = nullptr;
     wxImageList m_ToolImages;
     wxToolBar* m_ToolBar = nullptr;
+    bxNICSelectionDialog m_NicDialog;
     wxConfigBase* m_Config = nullptr;
     // The current log path and the entries waiting to be written live here.
     std::unique_ptr<qvLogFile> m_Log;

@@ -13,7 +13,7 @@
 #include <wx/filename.h>
 
 #include "Library/Object/bxPool.h"
-#include "app/qvDebug.h"
+#include "Library/Object/bxDebug.h"
 #include "log/qvCsv.h"
 #include "log/qvEntry.h"
 
@@ -408,7 +408,7 @@ bool qvLogFile::FlushPending(int lockWaitMs)
     } else if (measured) {
         // Leave no torn line behind; the entries stay pending.
         if (ftruncate(fd, before.st_size) != 0)
-            qvDebugPrint("Could not undo a partial append\n");
+            bxDebugPrint("Could not undo a partial append\n");
     }
     close(fd);
     Lock(false);
@@ -418,7 +418,7 @@ bool qvLogFile::FlushPending(int lockWaitMs)
 bool qvLogFile::Rewrite(const wxString& path, int lockWaitMs)
 {
     if (path.empty()) {
-        qvDebugPrint("Could not open file..\n");
+        bxDebugPrint("Could not open file..\n");
         return false;
     }
     const bool current = path == m_Path;
@@ -429,7 +429,7 @@ bool qvLogFile::Rewrite(const wxString& path, int lockWaitMs)
     if (!current)
         m_Path = previousPath;
     if (!locked) {
-        qvDebugPrint("Could not open file..\n");
+        bxDebugPrint("Could not open file..\n");
         return false;
     }
     if (current)
@@ -478,7 +478,7 @@ bool qvLogFile::Rewrite(const wxString& path, int lockWaitMs)
             m_Pending.clear();
         }
     } else {
-        qvDebugPrint("Could not open file..\n");
+        bxDebugPrint("Could not open file..\n");
     }
     if (!current)
         m_Path = path;

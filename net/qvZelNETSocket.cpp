@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/qvDebug.h"
+#include "Library/Object/bxDebug.h"
 #include "net/qvZelNET.h"
 
 qvZelNETSocket::qvZelNETSocket(wxEvtHandler* handler, int eventId) : qvBaseSocket(handler, eventId)
@@ -42,7 +42,7 @@ void qvZelNETSocket::OnSocketEvent(wxSocketEvent& event)
             continue;
         qvZelNETNote note;
         if (!qvDecodeZelNETNote(buffer, length, note)) {
-            qvDebugPrint("Dropped a note of %u bytes: a note has %u\n", length,
+            bxDebugPrint("Dropped a note of %u bytes: a note has %u\n", length,
                          static_cast<unsigned>(qvZELNET_NOTE_SIZE));
             continue;
         }
@@ -57,7 +57,7 @@ void qvZelNETSocket::OnSocketEvent(wxSocketEvent& event)
     if (!m_Sink->MakeNotesDurable())
         return;
     for (const Acknowledgement& ack : acknowledgements) {
-        qvDebugPrint("Sending ACK\n");
+        bxDebugPrint("Sending ACK\n");
         SendTo(ack.Bytes.data(), static_cast<uint32_t>(ack.Bytes.size()), wxString(qvFormatIPv4(ack.Sender)));
     }
 }

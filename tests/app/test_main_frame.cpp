@@ -193,6 +193,15 @@ TEST(StartUp, WithoutALastLogTheFolderIsAskedForAndANewLogMade)
     EXPECT_TRUE(WaitFor([] { return g_MainFrame == nullptr; }));
 }
 
+TEST(StartUp, TheSettingLivesInTheXdgConfigFolder)
+{
+    SetLastFile("/some/log.csv");
+    const char* home = std::getenv("XDG_CONFIG_HOME");
+    ASSERT_NE(home, nullptr);
+    const std::string file = std::string(home) + "/QavlonRIQ/QavlonRIQ.conf";
+    EXPECT_NE(ReadBytes(file).find("LastFile=/some/log.csv"), std::string::npos) << file;
+}
+
 TEST(StartUp, AStaleLastLogIsNotLoadedAndCancellingLeavesNoLog)
 {
     TempFolder folder;
