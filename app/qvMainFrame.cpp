@@ -8,8 +8,9 @@
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
-#include <wx/panel.h>
+#include <wx/button.h>
 
+#include "Library/Controls/bxFilterList.h"
 #include "Library/Object/bxPool.h"
 #include "Library/PropertyGridBaseClasses/bxPropertyGrid.h"
 #include "app/qvArt.h"
@@ -65,7 +66,7 @@ qvMainFrame::qvMainFrame()
     CreatePool();
     CreatePropertyGrid();
     SetUpDockingManager();
-    m_EntryList = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, _("Entries"));
+    CreateEntryList();
     m_NicDialog.SetForegroundColour(wxColour(150, 150, 150));
     m_NicDialog.SetBackgroundColour(wxColour(100, 100, 100));
     m_Config = qvCreateConfigStore();
@@ -77,6 +78,11 @@ qvMainFrame::qvMainFrame()
     SetSize(1300, 700);
     Centre(wxBOTH);
     m_AuiManager.Update();
+    {
+        const qvEntry columns;
+        m_EntryList->SetColumns(columns);
+    }
+    m_EntryList->GetList()->SortByColumn(1, true);
     CreateToolBarWithTools();
     CreateMenuBar();
     LoadStartupLog();
@@ -129,6 +135,15 @@ void qvMainFrame::CreatePropertyGrid()
     g_PropertyGrid->SetCellDisabledTextColour(Grey);
     g_PropertyGrid->SetMarginColour(Black);
     g_PropertyGrid->SetLineColour(Black);
+}
+
+void qvMainFrame::CreateEntryList()
+{
+    m_EntryList = new bxFilterList(this, wxID_ANY, g_Pool, _("Entries"), wxEmptyString);
+    bxFilterComboCtrl* filter = m_EntryList->GetFilterCombo();
+    // A label read by a scanner into the filter field filters by its UID.
+    filter->SetKeywordMarker("UID: ", 13);
+    filter->GetDropDownButton()->SetBackgroundColour(wxColour(80, 80, 80));
 }
 
 void qvMainFrame::SetUpDockingManager()
@@ -415,8 +430,20 @@ void qvMainFrame::OnPoolChanged(wxCommandEvent& event)
     if (event.GetInt() == bxPOOL_OBJECT_REMOVED) {
         // The entry is about to be deleted: it must not be written later.
         m_Log->ForgetPending(static_cast<bxObjectWithProperties*>(event.GetClientData()));
-        SaveLog(GetLogPath());
+        RewriteLogSoon();
     } else if (event.GetInt() == bxPOOL_CLEARED && !m_ClearingLog) {
-        SaveLog(GetLogPath());
+        RewriteLogSoon();
     }
+}
+
+// Removing several entries at once rewrites the file once, right after.
+void qvMainFrame::RewriteLogSoon()
+{
+    if (m_RewriteScheduled)
+        return;
+    m_RewriteScheduled = true;
+    CallAfter([this] {
+        m_RewriteScheduled = false;
+        SaveLog(GetLogPath());
+    });
 }

@@ -13,6 +13,7 @@
 #include "net/qvZelNETSocket.h"
 
 class wxConfigBase;
+class bxFilterList;
 class qvEntry;
 class qvLogFile;
 
@@ -25,7 +26,7 @@ public:
     ~qvMainFrame() override;
 
     wxConfigBase* GetConfig() const { return m_Config; }
-    wxWindow* GetEntryPane() const { return m_EntryList; }
+    bxFilterList* GetEntryPane() const { return m_EntryList; }
     qvLogFile& GetLog() { return *m_Log; }
     const wxString& GetLogPath() const;
 
@@ -54,7 +55,9 @@ private:
     void CreatePool();
     void CreatePropertyGrid();
     void SetUpDockingManager();
+    void CreateEntryList();
     void AddPanes();
+    void RewriteLogSoon();
     void CreateToolBarWithTools();
     void CreateMenuBar();
 
@@ -76,7 +79,7 @@ private:
 
     wxAuiManager m_AuiManager;
     wxTimer m_Timer;
-    wxWindow* m_EntryList = nullptr;
+    bxFilterList* m_EntryList = nullptr;
     wxImageList m_ToolImages;
     wxToolBar* m_ToolBar = nullptr;
     bxNICSelectionDialog m_NicDialog;
@@ -84,6 +87,7 @@ private:
     // The current log path and the entries waiting to be written live here.
     std::unique_ptr<qvLogFile> m_Log;
     bool m_ClearingLog = false;
+    bool m_RewriteScheduled = false;
     qvZelNETSocket m_Socket;
 
     wxDECLARE_EVENT_TABLE();

@@ -266,8 +266,8 @@ void bxObjectWithProperties::OnPropertyChanged(const wxString&) {}
 void bxObjectWithProperties::Activate() {}
 void bxObjectWithProperties::OnSelectionChanged(bool) {}
 
-bxPropertyLocator::bxPropertyLocator(const wxString& name)
-    : m_Name(name), m_CanCache(name.Find('.') == wxNOT_FOUND)
+bxPropertyLocator::bxPropertyLocator(const wxString& name, By by)
+    : m_Name(name), m_By(by), m_CanCache(by == By::Label || name.Find('.') == wxNOT_FOUND)
 {
 }
 
@@ -280,7 +280,7 @@ bxProperty* bxPropertyLocator::Find(const bxObjectWithProperties& object) const
         return m_ShapeIndex == NotFound ? nullptr : properties[m_ShapeIndex];
     if (m_CanCache && m_Index < properties.size() && properties[m_Index]->GetDescriptor() == m_Descriptor)
         return properties[m_Index];
-    bxProperty* found = object.FindProperty(m_Name);
+    bxProperty* found = m_By == By::Label ? object.FindPropertyByLabel(m_Name) : object.FindProperty(m_Name);
     if (!m_CanCache)
         return found;
     size_t index = NotFound;

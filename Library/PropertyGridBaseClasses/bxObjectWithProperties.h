@@ -150,12 +150,14 @@ private:
 class bxPropertyLocator
 {
 public:
-    explicit bxPropertyLocator(const wxString& name = wxString());
+    enum class By { Name, Label };
+    explicit bxPropertyLocator(const wxString& name = wxString(), By by = By::Name);
     const wxString& GetName() const { return m_Name; }
     bxProperty* Find(const bxObjectWithProperties& object) const;
 
 private:
     wxString m_Name;
+    By m_By;
     bool m_CanCache;
     mutable size_t m_Index = 0;
     mutable const bxPropertyDescriptor* m_Descriptor = nullptr;

@@ -48,7 +48,7 @@ void bxProperty::Init(bxObjectWithProperties* owner, const wxString& label, cons
                       unsigned flags)
 {
     m_Owner = owner;
-    m_Descriptor = m_Descriptor->WithLabel(label);
+    SetLabel(label);
     SetName(name == wxPG_LABEL ? label : name);
     m_Flags = flags;
     SetXmlName(label);
@@ -60,6 +60,16 @@ void bxProperty::SetName(const wxString& name)
     if (renamed == m_Descriptor)
         return;
     m_Descriptor = renamed;
+    if (m_Owner)
+        m_Owner->ForgetShape();
+}
+
+void bxProperty::SetLabel(const wxString& label)
+{
+    const bxPropertyDescriptor* relabelled = m_Descriptor->WithLabel(label);
+    if (relabelled == m_Descriptor)
+        return;
+    m_Descriptor = relabelled;
     if (m_Owner)
         m_Owner->ForgetShape();
 }

@@ -45,7 +45,7 @@ public:
     const wxString& GetChangeQuestion() const { return m_Descriptor->ChangeQuestion(); }
     const bxPropertyDescriptor* GetDescriptor() const { return m_Descriptor; }
     void SetName(const wxString& name);
-    void SetLabel(const wxString& label) { m_Descriptor = m_Descriptor->WithLabel(label); }
+    void SetLabel(const wxString& label);
     void SetGroup(const wxString& group) { m_Descriptor = m_Descriptor->WithGroup(group); }
     void SetChangeQuestion(const wxString& question) { m_Descriptor = m_Descriptor->WithChangeQuestion(question); }
 

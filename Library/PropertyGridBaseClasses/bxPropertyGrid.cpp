@@ -1,26 +1,69 @@
 #include "Library/PropertyGridBaseClasses/bxPropertyGrid.h"
 
 #include <algorithm>
+#include <wx/msgdlg.h>
 
 #include "Library/PropertyGridBaseClasses/bxObjectWithProperties.h"
 
+namespace {
+
+constexpr int GridTimerId = 6000;
+
+bxPropertyGrid::Confirmation& ConfirmationHook()
+{
+    static bxPropertyGrid::Confirmation hook;
+    return hook;
+}
+
+int AskForConfirmation(wxWindow* parent, const wxString& question)
+{
+    if (ConfirmationHook())
+        return ConfirmationHook()(parent, question);
+    wxMessageDialog dialog(parent, question, _("Warning"), wxOK | wxCANCEL | wxICON_EXCLAMATION);
+    return dialog.ShowModal();
+}
+
+} // namespace
+
+wxBEGIN_EVENT_TABLE(bxPropertyGrid, wxPropertyGrid)
+    EVT_PG_CHANGED(wxID_ANY, bxPropertyGrid::OnChanged)
+    EVT_PG_RIGHT_CLICK(wxID_ANY, bxPropertyGrid::OnRightClick)
+    EVT_PG_ITEM_EXPANDED(wxID_ANY, bxPropertyGrid::OnExpanded)
+    EVT_PG_ITEM_COLLAPSED(wxID_ANY, bxPropertyGrid::OnCollapsed)
+    EVT_COMMAND(wxID_ANY, bxEVT_OBJECT_DELETED, bxPropertyGrid::OnObjectDeleted)
+    EVT_COMMAND(wxID_ANY, bxEVT_PROPERTY_CHANGED, bxPropertyGrid::OnPropertyChanged)
+    EVT_TIMER(GridTimerId, bxPropertyGrid::OnTimer)
+wxEND_EVENT_TABLE()
+
+void bxPropertyGrid::SetConfirmation(Confirmation confirmation)
+{
+    ConfirmationHook() = std::move(confirmation);
+}
+
+bxPropertyGrid::bxPropertyGrid() : m_Timer(this, GridTimerId)
+{
+}
+
 bxPropertyGrid::bxPropertyGrid(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                                long style, const wxString& name)
-    : wxPropertyGrid(parent, id, pos, size, style | wxFULL_REPAINT_ON_RESIZE, name)
+    : wxPropertyGrid(parent, id, pos, size, style | wxFULL_REPAINT_ON_RESIZE, name), m_Timer(this, GridTimerId)
 {
+    m_Timer.Start(100);
+    SetUnspecifiedValueAppearance(wxPGCell("<..>"));
     SetExtraStyle(wxPG_EX_HELP_AS_TOOLTIPS);
     SetWindowStyleFlag(wxPG_NO_INTERNAL_BORDER);
 }
 
 bxPropertyGrid::~bxPropertyGrid()
 {
+    m_Timer.Stop();
     for (bxObjectWithProperties* object : m_Objects)
         object->RemoveReference(this);
 }
 
 void bxPropertyGrid::AddObject(bxObjectWithProperties* object)
 {
-    if (std::find(m_Objects.begin(), m_Objects.end(), object) != m_Objects.end())
+    if (!m_Shown.insert(object).second)
         return;
     object->AddReference(this);
     m_Objects.push_back(object);
@@ -31,10 +74,224 @@ bool bxPropertyGrid::RemoveObject(bxObjectWithProperties* object, bool dropRefer
 {
     if (dropReference)
         object->RemoveReference(this);
-    auto it = std::find(m_Objects.begin(), m_Objects.end(), object);
-    if (it == m_Objects.end())
+    if (!m_Shown.erase(object))
         return false;
-    m_Objects.erase(it);
+    // Usually the most recently added goes first.
+    auto it = std::find(m_Objects.rbegin(), m_Objects.rend(), object);
+    m_Objects.erase(std::next(it).base());
     m_RebuildNeeded = true;
     return true;
+}
+
+void bxPropertyGrid::ApplyFlags(wxPGProperty* gridProperty, const bxProperty& property)
+{
+    if (property.HasFlag(bxPROP_DISABLED))
+        EnableProperty(gridProperty, false);
+    if (property.HasFlag(bxPROP_HIDDEN))
+        gridProperty->Hide(true, wxPG_RECURSE);
+    if (property.HasFlag(bxPROP_PASSWORD))
+        gridProperty->SetAttribute("Password", true);
+}
+
+void bxPropertyGrid::ShowObject(bxObjectWithProperties* object)
+{
+    m_SavedState = SaveEditableState(wxPropertyGridInterface::ScrollPosState);
+    Show(false);
+    Clear();
+    for (bxProperty* property : object->GetProperties()) {
+        wxPGProperty* gridProperty = property->AddPropertyToPropertyGrid(this);
+        if (!gridProperty)
+            continue;
+        ApplyFlags(gridProperty, *property);
+        if (property->IsExpanded())
+            Expand(gridProperty);
+    }
+    RestoreEditableState(m_SavedState);
+    Show(true);
+}
+
+void bxPropertyGrid::ShowObjects()
+{
+    m_SavedState = SaveEditableState(wxPropertyGridInterface::ScrollPosState);
+    Show(false);
+    Clear();
+    if (!m_Objects.empty()) {
+        for (bxProperty* property : m_Objects.front()->GetProperties()) {
+            wxPGProperty* gridProperty = property->AddPropertyToPropertyGrid(this);
+            if (!gridProperty)
+                continue;
+            ApplyFlags(gridProperty, *property);
+            const bxPropertyLocator locator(property->GetName());
+            for (bxObjectWithProperties* object : m_Objects) {
+                bxProperty* own = locator.Find(*object);
+                if (!own) {
+                    // Shown only where every object has it.
+                    if (gridProperty->IsCategory())
+                        HideProperty(gridProperty, true, wxPG_RECURSE);
+                    else
+                        DeleteProperty(gridProperty);
+                    break;
+                }
+                own->UpdateGridProperty(gridProperty);
+            }
+        }
+    }
+    RestoreEditableState(m_SavedState);
+    Show(true);
+}
+
+void bxPropertyGrid::RefreshValues()
+{
+    for (wxPropertyGridIterator it = GetIterator(wxPG_ITERATE_ALL); !it.AtEnd(); ++it) {
+        wxPGProperty* gridProperty = *it;
+        const bxProperty* reference = nullptr;
+        for (bxObjectWithProperties* object : m_Objects) {
+            bxProperty* property = object->FindProperty(gridProperty->GetName());
+            if (!property)
+                continue;
+            if (!reference) {
+                reference = property;
+            } else if (property->Compare(*reference) != 0 || property->GetFlags() != reference->GetFlags()) {
+                if (!gridProperty->IsValueUnspecified())
+                    gridProperty->SetValueToUnspecified();
+                continue;
+            }
+            if (object->IsChanged() && property->IsChanged()) {
+                const wxVariant value = property->GetValue();
+                if (!value.IsNull()) {
+                    gridProperty->SetValue(value);
+                    if (!property->HasFlag(bxPROP_DISABLED))
+                        EnableProperty(gridProperty, true);
+                    const bool hidden = property->HasFlag(bxPROP_HIDDEN);
+                    if (hidden == gridProperty->IsVisible())
+                        gridProperty->Hide(hidden, wxPG_RECURSE);
+                    RefreshProperty(gridProperty);
+                }
+            }
+            property->SetChanged(false);
+        }
+    }
+    for (bxObjectWithProperties* object : m_Objects)
+        object->SetChangedBy(nullptr, false);
+}
+
+bool bxPropertyGrid::AnyForeignChange() const
+{
+    for (const bxObjectWithProperties* object : m_Objects)
+        if (object->IsChanged() && object->GetChangedBy() != this)
+            return true;
+    return false;
+}
+
+void bxPropertyGrid::Tick()
+{
+    if (m_InChange)
+        return;
+    if (m_RebuildNeeded) {
+        m_RebuildNeeded = false;
+        if (m_Objects.size() == 1)
+            ShowObject(m_Objects.front());
+        else
+            ShowObjects();
+    } else if (AnyForeignChange()) {
+        RefreshValues();
+    }
+}
+
+void bxPropertyGrid::OnTimer(wxTimerEvent&)
+{
+    Tick();
+}
+
+void bxPropertyGrid::OnChanged(wxPropertyGridEvent& event)
+{
+    wxPGProperty* gridProperty = event.GetProperty();
+    if (m_Objects.empty() || !gridProperty)
+        return;
+    GetViewStart(&m_ViewStartX, &m_ViewStartY);
+    m_LastProperty = gridProperty;
+    bool confirmed = false;
+    bxProperty* previous = nullptr;
+    int index = 0;
+    // Objects may leave the list while a question is open: walk a copy.
+    const bxObjectList objects = m_Objects;
+    for (bxObjectWithProperties* object : objects) {
+        m_InChange = true;
+        bxProperty* property = object->FindProperty(gridProperty->GetName());
+        if (!property) {
+            m_InChange = false;
+            continue;
+        }
+        if (property->HasFlag(bxPROP_CONFIRM) && !confirmed) {
+            if (AskForConfirmation(this, property->GetConfirmText(gridProperty)) != wxID_OK) {
+                ShowObjects();
+                m_InChange = false;
+                return;
+            }
+            confirmed = true;
+        }
+        property->SetObjectIndex(index);
+        if (property->SetValueFromGrid(gridProperty, previous))
+            gridProperty->SetValueFromString(property->GetValueAsString(0), wxPG_PROGRAMMATIC_VALUE);
+        object->PostToReferences(bxEVT_PROPERTY_CHANGED, this, property->GetIdentifier(), wxString());
+        if (property->HasFlag(bxPROP_NOTIFY_OBJECT))
+            object->OnPropertyChanged(property->GetName());
+        ++index;
+        previous = property;
+        m_InChange = false;
+    }
+}
+
+void bxPropertyGrid::OnRightClick(wxPropertyGridEvent& event)
+{
+    if (m_Objects.empty() || !event.GetProperty())
+        return;
+    const wxString name = event.GetProperty()->GetName();
+    for (bxObjectWithProperties* object : m_Objects)
+        if (bxProperty* property = object->FindProperty(name))
+            property->OnRightClick(this, name);
+}
+
+void bxPropertyGrid::OnExpanded(wxPropertyGridEvent& event)
+{
+    if (m_Objects.empty() || !event.GetProperty())
+        return;
+    const wxString name = event.GetProperty()->GetName();
+    for (bxObjectWithProperties* object : m_Objects)
+        if (bxProperty* property = object->FindProperty(name))
+            property->SetExpanded(true, name);
+}
+
+void bxPropertyGrid::OnCollapsed(wxPropertyGridEvent& event)
+{
+    if (m_Objects.empty() || !event.GetProperty())
+        return;
+    const wxString name = event.GetProperty()->GetName();
+    for (bxObjectWithProperties* object : m_Objects)
+        if (bxProperty* property = object->FindProperty(name))
+            property->SetExpanded(false, wxString());
+}
+
+void bxPropertyGrid::OnObjectDeleted(wxCommandEvent& event)
+{
+    // The object is being destroyed: drop it without touching it.
+    auto* object = static_cast<bxObjectWithProperties*>(event.GetEventObject());
+    if (!m_Shown.erase(object))
+        return;
+    m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), object), m_Objects.end());
+    m_RebuildNeeded = true;
+}
+
+void bxPropertyGrid::OnPropertyChanged(wxCommandEvent& event)
+{
+    Scroll(m_ViewStartX, m_ViewStartY);
+    if (m_LastProperty) {
+        for (wxPropertyGridIterator it = GetIterator(wxPG_ITERATE_ALL); !it.AtEnd(); ++it)
+            if (*it == m_LastProperty) {
+                SelectProperty(m_LastProperty, false);
+                break;
+            }
+    }
+    if (event.GetClientData() != this && event.GetString().empty())
+        m_RebuildNeeded = true;
 }

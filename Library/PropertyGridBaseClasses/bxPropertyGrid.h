@@ -1,20 +1,25 @@
 #ifndef BX_PROPERTY_GRID_H
 #define BX_PROPERTY_GRID_H
 
+#include <functional>
+#include <unordered_set>
 #include <vector>
 #include <wx/propgrid/propgrid.h>
+#include <wx/timer.h>
 
 class bxObjectWithProperties;
+class bxUndoStack;
 
 using bxObjectList = std::vector<bxObjectWithProperties*>;
 
 // The editor of the object library: shows the properties of the objects
-// that are selected. Objects add and remove themselves as their selection
-// changes; the grid follows them as a referrer.
+// that are selected and writes edits back into them. Objects add and remove
+// themselves as their selection changes; the grid follows them as a
+// referrer and rebuilds itself on a 100 ms timer when something changed.
 class bxPropertyGrid : public wxPropertyGrid
 {
 public:
-    bxPropertyGrid() = default;
+    bxPropertyGrid();
     bxPropertyGrid(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
                    const wxString& name);
     ~bxPropertyGrid() override;
@@ -24,10 +29,40 @@ public:
 
     const bxObjectList& GetObjects() const { return m_Objects; }
     bool IsRebuildNeeded() const { return m_RebuildNeeded; }
+    void ShowObject(bxObjectWithProperties* object);
+    void ShowObjects();
+    void RefreshValues();
+    // Does what one timer tick does (tests call it instead of waiting).
+    void Tick();
+
+    // The question asked before a change of a property that wants
+    // confirmation; returns wxID_OK or wxID_CANCEL. Tests answer it here.
+    using Confirmation = std::function<int(wxWindow* parent, const wxString& question)>;
+    static void SetConfirmation(Confirmation confirmation);
 
 private:
+    void SetUp();
+    void ApplyFlags(wxPGProperty* gridProperty, const class bxProperty& property);
+    void OnChanged(wxPropertyGridEvent& event);
+    void OnRightClick(wxPropertyGridEvent& event);
+    void OnExpanded(wxPropertyGridEvent& event);
+    void OnCollapsed(wxPropertyGridEvent& event);
+    void OnObjectDeleted(wxCommandEvent& event);
+    void OnPropertyChanged(wxCommandEvent& event);
+    void OnTimer(wxTimerEvent& event);
+    bool AnyForeignChange() const;
+
     bxObjectList m_Objects;
+    std::unordered_set<const bxObjectWithProperties*> m_Shown;
+    int m_ViewStartX = 0;
+    int m_ViewStartY = 0;
+    wxPGProperty* m_LastProperty = nullptr;
+    wxTimer m_Timer;
     bool m_RebuildNeeded = true;
+    bool m_InChange = false;
+    wxString m_SavedState;
+
+    wxDECLARE_EVENT_TABLE();
 };
 
 #endif

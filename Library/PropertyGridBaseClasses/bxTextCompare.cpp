@@ -105,7 +105,11 @@ int bxCompareText(std::string_view a, std::string_view b)
         return na < nb ? -1 : (na > nb ? 1 : 0);
     if (aIsNumber != bIsNumber)
         return aIsNumber ? -1 : 1;
+    return bxCompareNonNumericText(a, b);
+}
 
+int bxCompareNonNumericText(std::string_view a, std::string_view b)
+{
     const size_t shorter = a.size() < b.size() ? a.size() : b.size();
     size_t i = 0;
     while (i < shorter) {

@@ -10,6 +10,9 @@
 // so non-ASCII characters sort before all ASCII ones. Returns <0, 0 or >0.
 int bxCompareText(std::string_view a, std::string_view b);
 
+// The same order for two texts known not to be whole numbers.
+int bxCompareNonNumericText(std::string_view a, std::string_view b);
+
 // True when the whole text reads as a finite floating-point number (leading
 // white space and a sign allowed, as the C library reads it).
 bool bxParseNumber(std::string_view text, double& value);

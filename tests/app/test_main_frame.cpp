@@ -8,6 +8,7 @@
 
 #include "app/qvGlobals.h"
 #include "app/qvIds.h"
+#include "Library/Controls/bxFilterList.h"
 #include "Library/Object/bxPool.h"
 #include "app/qvMainFrame.h"
 #include "log/qvLogFile.h"

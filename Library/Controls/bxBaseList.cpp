@@ -1,0 +1,141 @@
+#include "Library/Controls/bxBaseList.h"
+
+wxBEGIN_EVENT_TABLE(bxBaseList, wxListCtrl)
+    EVT_LIST_ITEM_SELECTED(wxID_ANY, bxBaseList::OnBaseItemSelected)
+    EVT_LIST_ITEM_DESELECTED(wxID_ANY, bxBaseList::OnBaseItemDeselected)
+    EVT_MOUSE_EVENTS(bxBaseList::OnBaseMouseEvent)
+wxEND_EVENT_TABLE()
+
+bxBaseList::bxBaseList(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
+    : wxListCtrl(parent, id, pos, size, (style | wxLC_VIRTUAL | wxLC_REPORT) & ~wxLC_SORT_ASCENDING,
+                 wxDefaultValidator, "listCtrl")
+{
+}
+
+long bxBaseList::DeselectAll()
+{
+    for (long row = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row != -1;
+         row = GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+        SetItemState(row, 0, wxLIST_STATE_FOCUSED);
+    return -1;
+}
+
+void bxBaseList::OnItemSelected(wxListEvent& event)
+{
+    event.Skip();
+}
+
+void bxBaseList::OnItemDeselected(wxListEvent& event)
+{
+    event.Skip();
+}
+
+void bxBaseList::OnBaseMouseEvent(wxMouseEvent& event)
+{
+    event.Skip();
+    // A left-button release travels on to the parents like a command event.
+    if (event.GetEventType() == wxEVT_LEFT_UP)
+        event.ResumePropagation(wxEVENT_PROPAGATE_MAX);
+}
+
+bxObjectWithProperties* bxBaseList::GetObject(long row) const
+{
+    if (row < 0 || static_cast<size_t>(row) >= m_Rows.size())
+        return nullptr;
+    return m_Rows[static_cast<size_t>(row)];
+}
+
+long bxBaseList::FindRow(const bxObjectWithProperties* object) const
+{
+    for (size_t i = 0; i < m_Rows.size(); ++i)
+        if (m_Rows[i] == object)
+            return static_cast<long>(i);
+    return -1;
+}
+
+void bxBaseList::SetRows(std::vector<bxObjectWithProperties*> rows)
+{
+    m_Rows = std::move(rows);
+    SetItemCount(static_cast<long>(m_Rows.size()));
+    Refresh();
+}
+
+long bxBaseList::AppendRow(bxObjectWithProperties* object)
+{
+    m_Rows.push_back(object);
+    SetItemCount(static_cast<long>(m_Rows.size()));
+    RefreshItem(static_cast<long>(m_Rows.size()) - 1);
+    return static_cast<long>(m_Rows.size()) - 1;
+}
+
+void bxBaseList::RemoveRow(long row)
+{
+    if (row < 0 || static_cast<size_t>(row) >= m_Rows.size())
+        return;
+    // Row states are kept by index: move those of the following rows up.
+    const bool wasSelected = IsRowSelected(row);
+    if (wasSelected)
+        SetItemState(row, 0, wxLIST_STATE_SELECTED);
+    std::vector<long> selectedAfter;
+    for (long r = GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); r != -1;
+         r = GetNextItem(r, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+        selectedAfter.push_back(r);
+    for (long r : selectedAfter)
+        SetItemState(r, 0, wxLIST_STATE_SELECTED);
+    m_Rows.erase(m_Rows.begin() + row);
+    SetItemCount(static_cast<long>(m_Rows.size()));
+    for (long r : selectedAfter)
+        SetItemState(r - 1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    Refresh();
+}
+
+void bxBaseList::ClearRows()
+{
+    m_Rows.clear();
+    SetItemCount(0);
+    Refresh();
+}
+
+std::vector<long> bxBaseList::GetSelectedRows() const
+{
+    std::vector<long> rows;
+    for (long row = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row != -1;
+         row = GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+        rows.push_back(row);
+    return rows;
+}
+
+void bxBaseList::SetColumnProperty(size_t column, const wxString& name)
+{
+    if (column >= m_ColumnProperties.size())
+        m_ColumnProperties.resize(column + 1);
+    m_ColumnProperties[column] = bxPropertyLocator(name.BeforeFirst('.'));
+}
+
+void bxBaseList::InsertColumnProperty(size_t column, const wxString& name)
+{
+    if (column > m_ColumnProperties.size())
+        column = m_ColumnProperties.size();
+    m_ColumnProperties.insert(m_ColumnProperties.begin() + static_cast<std::ptrdiff_t>(column),
+                              bxPropertyLocator(name.BeforeFirst('.')));
+}
+
+void bxBaseList::RemoveColumnProperty(size_t column)
+{
+    if (column < m_ColumnProperties.size())
+        m_ColumnProperties.erase(m_ColumnProperties.begin() + static_cast<std::ptrdiff_t>(column));
+}
+
+wxString bxBaseList::OnGetItemText(long item, long column) const
+{
+    const bxObjectWithProperties* object = GetObject(item);
+    if (!object || column < 0 || static_cast<size_t>(column) >= m_ColumnProperties.size())
+        return wxString();
+    const bxProperty* property = m_ColumnProperties[static_cast<size_t>(column)].Find(*object);
+    return property ? property->GetDisplayString() : wxString();
+}
+
+int bxBaseList::OnGetItemImage(long) const
+{
+    return -1; // rows carry no image; the image list only sets their height
+}

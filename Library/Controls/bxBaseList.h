@@ -1,0 +1,56 @@
+#ifndef BX_BASE_LIST_H
+#define BX_BASE_LIST_H
+
+#include <vector>
+#include <wx/listctrl.h>
+
+#include "Library/PropertyGridBaseClasses/bxObjectWithProperties.h"
+
+// A report list whose rows show objects of the object library. The list is
+// virtual: it holds one object pointer per row and reads the cell texts from
+// the objects when they are drawn, so a million rows cost a few megabytes
+// and fill at once. The object of a row plays the part of its item data.
+// The list never owns the objects.
+class bxBaseList : public wxListCtrl
+{
+public:
+    bxBaseList(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style);
+
+    // For every selected row: clears its focused state. Returns -1.
+    virtual long DeselectAll();
+    virtual void OnItemSelected(wxListEvent& event);
+    virtual void OnItemDeselected(wxListEvent& event);
+
+    // Rows.
+    size_t GetRowCount() const { return m_Rows.size(); }
+    bxObjectWithProperties* GetObject(long row) const;
+    long FindRow(const bxObjectWithProperties* object) const;
+    void SetRows(std::vector<bxObjectWithProperties*> rows);
+    long AppendRow(bxObjectWithProperties* object);
+    void RemoveRow(long row);
+    void ClearRows();
+    std::vector<bxObjectWithProperties*>& Rows() { return m_Rows; }
+    const std::vector<bxObjectWithProperties*>& Rows() const { return m_Rows; }
+    bool IsRowSelected(long row) const { return GetItemState(row, wxLIST_STATE_SELECTED) != 0; }
+    std::vector<long> GetSelectedRows() const;
+
+    // The property each column shows, by name.
+    void SetColumnProperty(size_t column, const wxString& name);
+    void InsertColumnProperty(size_t column, const wxString& name);
+    void RemoveColumnProperty(size_t column);
+
+protected:
+    wxString OnGetItemText(long item, long column) const override;
+    int OnGetItemImage(long item) const override;
+    void OnBaseItemSelected(wxListEvent& event) { OnItemSelected(event); }
+    void OnBaseItemDeselected(wxListEvent& event) { OnItemDeselected(event); }
+    void OnBaseMouseEvent(wxMouseEvent& event);
+
+private:
+    std::vector<bxObjectWithProperties*> m_Rows;
+    std::vector<bxPropertyLocator> m_ColumnProperties;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+#endif

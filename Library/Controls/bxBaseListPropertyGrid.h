@@ -1,0 +1,68 @@
+#ifndef BX_BASE_LIST_PROPERTY_GRID_H
+#define BX_BASE_LIST_PROPERTY_GRID_H
+
+#include <wx/arrstr.h>
+
+#include "Library/Controls/bxBaseList.h"
+
+// The list the program shows: selecting rows selects their objects (which
+// then show themselves in their property grid), Ctrl+A selects every
+// listed object, and a click on a column header sorts the rows by the
+// property shown in that column, the direction flipping at every click.
+class bxBaseListPropertyGrid : public bxBaseList
+{
+public:
+    // Mouse flags: the modifiers and the button of the last mouse event.
+    enum { MouseCtrl = 1, MouseShift = 2, MouseAlt = 4, MouseLeft = 8, MouseRight = 16, MouseMiddle = 32 };
+
+    bxBaseListPropertyGrid(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style);
+
+    bool DeleteColumn(int col) override;
+    long DeselectAll() override;
+    void OnItemSelected(wxListEvent& event) override;
+    void OnItemDeselected(wxListEvent& event) override;
+
+    virtual void OnObjectChanged(wxCommandEvent& event);
+    virtual void SortByColumn(int col, bool ascending);
+    virtual long InsertColumn(long col, const wxString& heading, int format = wxLIST_FORMAT_LEFT, int width = -1);
+    virtual bool DeleteItem(long item, bool deselectObject);
+    virtual void OnItemActivated(wxListEvent& event);
+    virtual void OnColumnClick(wxListEvent& event);
+    virtual void OnMouseEvent(wxMouseEvent& event);
+    virtual void OnKeyDown(wxKeyEvent& event);
+    virtual void OnObjectSelected(bxObjectWithProperties* object);
+    virtual void OnObjectDeselected(bxObjectWithProperties* object);
+
+    bool IsSortAscending() const { return m_SortAscending; }
+    int GetSortColumn() const { return m_SortColumn; }
+    int GetMouseFlags() const { return m_MouseFlags; }
+    const wxArrayString& GetHeadings() const { return m_Headings; }
+
+    // Sets a row's selected state without treating it as the user's choice.
+    void SelectRowQuietly(long row, bool selected);
+    bool IsChangingRowsQuietly() const { return m_Quiet > 0; }
+
+private:
+    // Makes the objects' selection follow the rows after the user changed
+    // several rows at once (a virtual list reports no event per row then).
+    void SelectObjectsOfSelectedRows();
+
+    void DispatchObjectChanged(wxCommandEvent& e) { OnObjectChanged(e); }
+    void DispatchItemSelected(wxListEvent& e) { OnItemSelected(e); }
+    void DispatchItemDeselected(wxListEvent& e) { OnItemDeselected(e); }
+    void DispatchItemActivated(wxListEvent& e) { OnItemActivated(e); }
+    void DispatchColumnClick(wxListEvent& e) { OnColumnClick(e); }
+    void DispatchKeyDown(wxKeyEvent& e) { OnKeyDown(e); }
+    void DispatchMouseEvent(wxMouseEvent& e) { OnMouseEvent(e); }
+
+    bool m_SortAscending = true;
+    int m_SortColumn = 0;
+    int m_MouseFlags = 0;
+    wxArrayString m_Headings;
+    bool m_ControlDown = false;
+    int m_Quiet = 0;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+#endif

@@ -1,0 +1,327 @@
+#include "Library/Controls/bxFilterList.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "Library/Object/bxDebug.h"
+#include "Library/Object/bxPool.h"
+
+wxBEGIN_EVENT_TABLE(bxFilterList, wxPanel)
+    EVT_CONTEXT_MENU(bxFilterList::OnContextMenu)
+    EVT_COMMAND(wxID_ANY, bxEVT_PROPERTY_CHANGED, bxFilterList::OnPropertyChanged)
+    EVT_COMMAND(wxID_ANY, bxEVT_OBJECT_SELECTED, bxFilterList::OnObjectSelected)
+    EVT_COMMAND(wxID_ANY, bxEVT_OBJECT_DESELECTED, bxFilterList::OnObjectDeselected)
+    EVT_COMMAND(wxID_ANY, bxEVT_FILTER_CHANGED, bxFilterList::OnFilterChanged)
+    EVT_COMMAND(wxID_ANY, bxEVT_POOL_CHANGED, bxFilterList::OnPoolChanged)
+    EVT_MENU(wxID_ANY, bxFilterList::OnMenu)
+    EVT_LIST_KEY_DOWN(wxID_ANY, bxFilterList::OnListKeyDown)
+wxEND_EVENT_TABLE()
+
+bxFilterList::bxFilterList(wxWindow* parent, wxWindowID id, bxPool* pool, const wxString& name,
+                           const wxString& baseFilter)
+    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE, "panel"),
+      m_ObjectPool(pool), m_ImageList(16, 16, true, 0)
+{
+    m_FilterCombo = new bxFilterComboCtrl(this, ID_FILTER, pool ? &pool->GetObjects() : nullptr, baseFilter, true, true);
+    m_List = new bxBaseListPropertyGrid(this, ID_LIST, wxDefaultPosition, wxDefaultSize,
+                                        wxLC_REPORT | wxLC_SORT_ASCENDING | wxBORDER_NONE);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_FilterCombo, 0, wxEXPAND | wxALL, 2);
+    sizer->Add(m_List, 1, wxEXPAND | wxALL, 2);
+    SetSizer(sizer);
+    sizer->Fit(this);
+    sizer->SetSizeHints(this);
+    SetName(name);
+    SetBackgroundColour(wxColour(0, 0, 0));
+    SetForegroundColour(wxColour(150, 150, 150));
+    m_List->SetBackgroundColour(wxColour(0, 0, 0));
+    m_List->SetForegroundColour(wxColour(150, 150, 150));
+    m_List->Bind(wxEVT_LIST_COL_RIGHT_CLICK, &bxFilterList::DispatchColumnRightClick, this, ID_LIST);
+    m_List->Bind(wxEVT_LIST_ITEM_SELECTED, &bxFilterList::OnKindRule, this, ID_LIST);
+    m_List->SetImageList(&m_ImageList, wxIMAGE_LIST_SMALL);
+    if (m_ObjectPool)
+        m_ObjectPool->AddReference(this);
+    RefreshList();
+}
+
+bxFilterList::~bxFilterList()
+{
+    if (m_ObjectPool) {
+        for (bxObjectWithProperties* object : m_ObjectPool->GetObjects())
+            object->RemoveReference(this);
+        if (!m_ObjectPool->RemoveReference(this))
+            bxDebugPrint("Remove Ref m_ObjectPool failed\n");
+    }
+    m_List->SetImageList(nullptr, wxIMAGE_LIST_SMALL);
+}
+
+int bxFilterList::MeasureText(const wxString& text)
+{
+    return m_List->GetTextExtent(text).x;
+}
+
+void bxFilterList::SetColumns(const bxObjectWithProperties& prototype)
+{
+    while (m_List->GetColumnCount() > 0)
+        DeleteColumn(0);
+    bxPropertyList columns;
+    prototype.GetListProperties(columns);
+    for (bxProperty* property : columns) {
+        m_AvailableLabels.Add(property->GetLabel());
+        m_AvailableNames.Add(property->GetName());
+        AddColumn(property->GetLabel(), -1, property->GetName(), wxLIST_FORMAT_LEFT);
+    }
+}
+
+void bxFilterList::AddColumn(const wxString& label, int width, const wxString& name, int format)
+{
+    const wxString columnName = name.empty() ? label : name;
+    m_ColumnLabels.Add(label);
+    m_ColumnNames.Add(columnName);
+    if (width == -1)
+        width = MeasureText(label) + 70;
+    const long column = m_List->GetColumnCount();
+    m_List->InsertColumn(column, label, format, width);
+    m_List->InsertColumnProperty(static_cast<size_t>(column), columnName);
+    m_FilterCombo->AddColumn(label, columnName);
+}
+
+void bxFilterList::DeleteColumn(size_t index)
+{
+    if (index < m_ColumnLabels.size()) {
+        m_FilterCombo->RemoveColumn(m_ColumnLabels[index], m_ColumnNames[index]);
+        m_ColumnLabels.RemoveAt(index);
+        m_ColumnNames.RemoveAt(index);
+    }
+    m_List->DeleteColumn(static_cast<int>(index));
+}
+
+void bxFilterList::ClearRows()
+{
+    m_List->DeselectAll();
+    for (bxObjectWithProperties* object : m_List->Rows())
+        object->RemoveReference(this);
+    m_List->ClearRows();
+}
+
+void bxFilterList::RefreshList()
+{
+    ++m_RefreshCount;
+    m_Stale = false;
+    ClearRows();
+    if (!m_ObjectPool)
+        return;
+    std::vector<bxObjectWithProperties*> passing;
+    passing.reserve(m_ObjectPool->GetCount());
+    m_FilterCombo->GetFilteredObjects(passing);
+    if (m_ColumnLabels.empty())
+        return;
+    m_List->Freeze();
+    std::vector<long> selected;
+    for (size_t i = 0; i < passing.size(); ++i) {
+        passing[i]->AddReference(this);
+        if (passing[i]->IsSelected())
+            selected.push_back(static_cast<long>(i));
+    }
+    m_List->SetRows(std::move(passing));
+    for (long row : selected)
+        m_List->SelectRowQuietly(row, true);
+    m_List->SortByColumn(-1, true);
+    m_List->Thaw();
+    if (m_List->GetRowCount() > 0)
+        m_List->EnsureVisible(0);
+}
+
+void bxFilterList::AppendObject(bxObjectWithProperties* object)
+{
+    if (m_ColumnLabels.empty())
+        return;
+    const long row = m_List->AppendRow(object);
+    object->AddReference(this);
+    // The first column grows to show the new text; it never shrinks here.
+    const int wanted = MeasureText(object->GetPropertyText(m_ColumnNames[0])) + 5;
+    if (m_List->GetColumnWidth(0) < wanted)
+        m_List->SetColumnWidth(0, wanted);
+    if (object->IsSelected())
+        m_List->SelectRowQuietly(row, true);
+}
+
+void bxFilterList::OnPoolChanged(wxCommandEvent& event)
+{
+    auto* object = static_cast<bxObjectWithProperties*>(event.GetClientData());
+    switch (event.GetInt()) {
+    case bxPOOL_BEGIN_UPDATE:
+        ++m_BatchDepth;
+        return;
+    case bxPOOL_END_UPDATE:
+        if (m_BatchDepth > 0)
+            --m_BatchDepth;
+        if (m_BatchDepth == 0 && m_Stale)
+            RefreshList();
+        return;
+    case bxPOOL_OBJECT_ADDED:
+        if (m_BatchDepth > 0) {
+            m_Stale = true;
+        } else if (object && !m_ColumnLabels.empty() && m_FilterCombo->Passes(*object)) {
+            AppendObject(object);
+        }
+        return;
+    case bxPOOL_OBJECT_REMOVED:
+        if (object) {
+            const long row = m_List->FindRow(object);
+            if (row != -1) {
+                object->RemoveReference(this);
+                m_List->DeleteItem(row, false);
+            }
+        }
+        return;
+    case bxPOOL_CLEARED:
+        m_List->ClearRows();
+        return;
+    default:
+        if (m_BatchDepth > 0)
+            m_Stale = true;
+        else
+            RefreshList();
+        return;
+    }
+}
+
+void bxFilterList::OnPropertyChanged(wxCommandEvent& event)
+{
+    auto* object = dynamic_cast<bxObjectWithProperties*>(event.GetEventObject());
+    if (!object)
+        return;
+    const long row = m_List->FindRow(object);
+    if (m_FilterCombo->Passes(*object)) {
+        if (row == -1)
+            AppendObject(object);
+        else
+            m_List->RefreshItem(row);
+    } else if (row != -1) {
+        m_List->DeleteItem(row, false);
+    }
+}
+
+void bxFilterList::OnObjectSelected(wxCommandEvent& event)
+{
+    if (m_List->IsChangingRowsQuietly())
+        return;
+    const long row = m_List->FindRow(static_cast<bxObjectWithProperties*>(event.GetEventObject()));
+    if (row != -1 && !m_List->IsRowSelected(row))
+        m_List->SelectRowQuietly(row, true);
+}
+
+void bxFilterList::OnObjectDeselected(wxCommandEvent& event)
+{
+    if (m_List->IsChangingRowsQuietly())
+        return;
+    const long row = m_List->FindRow(static_cast<bxObjectWithProperties*>(event.GetEventObject()));
+    if (row != -1 && m_List->IsRowSelected(row))
+        m_List->SelectRowQuietly(row, false);
+}
+
+void bxFilterList::OnFilterChanged(wxCommandEvent&)
+{
+    RefreshList();
+}
+
+void bxFilterList::OnListKeyDown(wxListEvent& event)
+{
+    event.Skip();
+}
+
+void bxFilterList::OnKindRule(wxListEvent& event)
+{
+    event.Skip();
+    bxObjectWithProperties* object = m_List->GetObject(event.GetIndex());
+    if (!object || !m_ObjectPool)
+        return;
+    const wxString kind = object->GetPropertyValueString("GenericDescription");
+    if (kind == "Group")
+        return;
+    // Only selected objects can be deselected: look at their kind alone.
+    std::vector<bxObjectWithProperties*> others;
+    for (bxObjectWithProperties* other : m_ObjectPool->GetObjects())
+        if (other->IsSelected() && other != object)
+            others.push_back(other);
+    for (bxObjectWithProperties* other : others)
+        if (other->GetPropertyValueString("GenericDescription") != kind)
+            other->SetSelected(false, true, 0);
+}
+
+void bxFilterList::OnContextMenu(wxContextMenuEvent&)
+{
+    wxMenu menu;
+    menu.Append(ID_REMOVE, _("Remove"));
+    const std::vector<long> selected = m_List->GetSelectedRows();
+    if (!selected.empty())
+        if (bxObjectWithProperties* object = m_List->GetObject(selected.front()))
+            object->AddContextMenuItems(&menu);
+    PopupMenu(&menu);
+}
+
+wxMenu* bxFilterList::MakeColumnMenu() const
+{
+    auto* menu = new wxMenu();
+    for (size_t i = 0; i < m_AvailableLabels.size(); ++i) {
+        wxMenuItem* item = menu->AppendCheckItem(ID_FIRST_COLUMN_CHOICE + static_cast<int>(i), m_AvailableLabels[i]);
+        item->Check(m_ColumnLabels.Index(m_AvailableLabels[i]) != wxNOT_FOUND);
+    }
+    return menu;
+}
+
+void bxFilterList::OnColumnRightClick(wxListEvent&)
+{
+    std::unique_ptr<wxMenu> menu(MakeColumnMenu());
+    PopupMenu(menu.get());
+}
+
+void bxFilterList::RemoveSelectedObjects()
+{
+    const std::vector<long> rows = m_List->GetSelectedRows();
+    std::vector<bxObjectWithProperties*> objects;
+    for (long row : rows)
+        objects.push_back(m_List->GetObject(row));
+    m_List->DeselectAll();
+    for (size_t i = rows.size(); i-- > 0;) {
+        bxObjectWithProperties* object = objects[i];
+        if (!object)
+            continue;
+        m_List->SetItemState(rows[i], 0, wxLIST_STATE_FOCUSED);
+        object->RemoveReference(this);
+        m_List->DeleteItem(rows[i], false);
+        if (m_ObjectPool)
+            m_ObjectPool->Remove(object, true, false, true);
+    }
+}
+
+void bxFilterList::OnMenu(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    if (id == ID_REMOVE) {
+        RemoveSelectedObjects();
+        return;
+    }
+    if (id >= ID_FIRST_COLUMN_CHOICE) {
+        const size_t choice = static_cast<size_t>(id - ID_FIRST_COLUMN_CHOICE);
+        if (choice >= m_AvailableLabels.size())
+            return;
+        const int shown = m_ColumnLabels.Index(m_AvailableLabels[choice]);
+        if (shown == wxNOT_FOUND)
+            AddColumn(m_AvailableLabels[choice], -1, m_AvailableNames[choice], wxLIST_FORMAT_LEFT);
+        else
+            DeleteColumn(static_cast<size_t>(shown));
+        RefreshList();
+        return;
+    }
+    if (id == 6002)
+        return;
+    const std::vector<long> selected = m_List->GetSelectedRows();
+    if (!selected.empty())
+        if (bxObjectWithProperties* object = m_List->GetObject(selected.front()))
+            object->OnContextMenuCommand(event, this);
+}

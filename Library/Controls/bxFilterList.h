@@ -1,0 +1,71 @@
+#ifndef BX_FILTER_LIST_H
+#define BX_FILTER_LIST_H
+
+#include <wx/imaglist.h>
+#include <wx/panel.h>
+
+#include "Library/Controls/bxBaseListPropertyGrid.h"
+#include "Library/Controls/bxFilterComboCtrl.h"
+
+class bxPool;
+
+// The list view of a pool: a filter field over a list with one row per
+// object that passes the filter. It follows the pool's and the objects'
+// notifications, lets the user choose the columns from a menu on the column
+// headers, and removes the selected objects from its context menu.
+class bxFilterList : public wxPanel
+{
+public:
+    enum { ID_LIST = 6000, ID_FILTER = 6001, ID_REMOVE = 6003, ID_FIRST_COLUMN_CHOICE = 6200 };
+
+    bxFilterList(wxWindow* parent, wxWindowID id, bxPool* pool, const wxString& name, const wxString& baseFilter);
+    ~bxFilterList() override;
+
+    void SetColumns(const bxObjectWithProperties& prototype);
+    void AddColumn(const wxString& label, int width, const wxString& name, int format = wxLIST_FORMAT_LEFT);
+    void DeleteColumn(size_t index);
+    void RefreshList();
+    bxFilterComboCtrl* GetFilterCombo() const { return m_FilterCombo; }
+    bxBaseListPropertyGrid* GetList() const { return m_List; }
+    const wxArrayString& GetColumnLabels() const { return m_ColumnLabels; }
+    const wxArrayString& GetAvailableLabels() const { return m_AvailableLabels; }
+    int GetRefreshCount() const { return m_RefreshCount; }
+
+    virtual void AppendObject(bxObjectWithProperties* object);
+    virtual void OnColumnRightClick(wxListEvent& event);
+    // The column chooser's menu, as the right click shows it.
+    wxMenu* MakeColumnMenu() const;
+    void RemoveSelectedObjects();
+
+private:
+    void OnContextMenu(wxContextMenuEvent& event);
+    void OnPropertyChanged(wxCommandEvent& event);
+    void OnObjectSelected(wxCommandEvent& event);
+    void OnObjectDeselected(wxCommandEvent& event);
+    void OnFilterChanged(wxCommandEvent& event);
+    void OnPoolChanged(wxCommandEvent& event);
+    void OnMenu(wxCommandEvent& event);
+    void OnListKeyDown(wxListEvent& event);
+    void OnKindRule(wxListEvent& event);
+    void DispatchColumnRightClick(wxListEvent& event) { OnColumnRightClick(event); }
+    void ClearRows();
+    int MeasureText(const wxString& text);
+
+    bxFilterComboCtrl* m_FilterCombo = nullptr;
+    bxBaseListPropertyGrid* m_List = nullptr;
+    bxPool* m_ObjectPool;
+    wxArrayString m_AvailableLabels;
+    wxArrayString m_AvailableNames;
+    wxArrayString m_ColumnLabels;
+    wxArrayString m_ColumnNames;
+    wxImageList m_ImageList;
+    // Pool batches: changes inside one only mark the list stale, and its end
+    // rebuilds the list once.
+    int m_BatchDepth = 0;
+    bool m_Stale = false;
+    int m_RefreshCount = 0;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+#endif
