@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+
+#include "Library/Controls/bxFilterList.h"
+#include "Library/Object/bxPool.h"
+#include "Library/PropertyGridBaseClasses/bxPropertyGrid.h"
+#include "app/qvGlobals.h"
+#include "log/qvEntry.h"
+#include "tests/gui_support.h"
+
+namespace {
+
+// A frame with a property grid and the list of a pool of entries.
+class FilterListTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Frame = new wxFrame(nullptr, wxID_ANY, "views", wxDefaultPosition, wxSize(1000, 600));
+        m_Grid = new bxPropertyGrid(m_Frame, wxID_ANY, wxPoint(700, 0), wxSize(300, 600), 0, "grid");
+        g_PropertyGrid = m_Grid;
+        m_Pool.AddSortKey("GenericDescription");
+        m_Pool.AddSortKey("GenericTimestamp");
+        m_Pool.AddSortKey("GenericUID");
+        m_List = new bxFilterList(m_Frame, wxID_ANY, &m_Pool, "Entries", wxEmptyString);
+        m_List->SetSize(0, 0, 700, 600);
+        const qvEntry columns;
+        m_List->SetColumns(columns);
+        m_Frame->Show();
+        Pump();
+    }
+    void TearDown() override
+    {
+        m_List->Destroy();
+        m_Pool.DeselectAll(true);
+        m_Pool.Clear(false, true, false);
+        m_Frame->Destroy();
+        g_PropertyGrid = nullptr;
+        Pump();
+    }
+    qvEntry* Add(const char* timestamp, const char* uid, const char* message, bool notify = true)
+    {
+        auto* entry = new qvEntry();
+        entry->Timestamp().SetText(timestamp);
+        entry->UID().SetText(uid);
+        entry->Message().SetText(message);
+        m_Pool.Add(entry, notify);
+        return entry;
+    }
+    bxBaseListPropertyGrid& List() { return *m_List->GetList(); }
+    std::vector<wxString> Column(int column)
+    {
+        std::vector<wxString> texts;
+        for (long row = 0; row < List().GetItemCount(); ++row)
+            texts.push_back(List().GetItemText(row, column));
+        return texts;
+    }
+    void ClickHeader(int column)
+    {
+        wxListEvent click(wxEVT_LIST_COL_CLICK, List().GetId());
+        click.SetEventObject(&List());
+        click.m_col = column;
+        List().GetEventHandler()->ProcessEvent(click);
+    }
+    void TypeFilter(const wxString& text)
+    {
+        wxTextCtrl* field = m_List->GetFilterCombo()->GetTextCtrl();
+        field->SetValue(text);
+        field->SetInsertionPointEnd();
+    }
+
+    wxFrame* m_Frame = nullptr;
+    bxPropertyGrid* m_Grid = nullptr;
+    bxSortedPool m_Pool;
+    bxFilterList* m_List = nullptr;
+};
+
+TEST_F(FilterListTest, RowsFollowAdditionsRemovalsClearsAndBatches)
+{
+    qvEntry* a = Add("3", "A", "lamp");
+    Add("1", "B", "fan");
+    EXPECT_EQ(List().GetItemCount(), 2);
+    m_Pool.Remove(a, true, false, true);
+    EXPECT_EQ(List().GetItemCount(), 1);
+    EXPECT_EQ(List().GetItemText(0, 1), "B");
+
+    const int refreshes = m_List->GetRefreshCount();
+    m_Pool.BeginUpdate();
+    m_Pool.BeginUpdate();
+    for (int i = 0; i < 500; ++i) {
+        auto* entry = new qvEntry();
+        entry->Timestamp().SetText(wxString::Format("%d", 1000 + i));
+        m_Pool.InsertSorted(entry, true, false);
+    }
+    m_Pool.EndUpdate();
+    EXPECT_EQ(m_List->GetRefreshCount(), refreshes) << "still inside the outer batch";
+    m_Pool.EndUpdate();
+    EXPECT_EQ(m_List->GetRefreshCount(), refreshes + 1) << "one rebuild per batch";
+    EXPECT_EQ(List().GetItemCount(), 501);
+
+    m_Pool.Clear(true, true, true);
+    EXPECT_EQ(List().GetItemCount(), 0);
+}
+
+TEST_F(FilterListTest, SelectionGoesBothWaysAndTheGridFollows)
+{
+    qvEntry* a = Add("1", "A", "lamp");
+    qvEntry* b = Add("2", "B", "fan");
+    List().SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED); // as a click does
+    EXPECT_TRUE(b->IsSelected());
+    EXPECT_FALSE(a->IsSelected());
+    m_Grid->Tick();
+    EXPECT_EQ(m_Grid->GetObjects().size(), 1u);
+    wxPGProperty* message = m_Grid->GetProperty("GenericMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->GetValueAsString(), "fan");
+    EXPECT_FALSE(message->IsEnabled()) << "entry fields are read-only";
+
+    a->SetSelected(true, true, 0); // the model selects: the row follows
+    EXPECT_TRUE(List().IsRowSelected(0));
+    m_Grid->Tick();
+    EXPECT_TRUE(m_Grid->GetProperty("GenericMessage")->IsValueUnspecified()) << "differs: <..>";
+    EXPECT_TRUE(m_Grid->GetProperty("GenericTimestamp")->IsValueUnspecified());
+    EXPECT_FALSE(m_Grid->GetProperty("GenericShow")->IsValueUnspecified()) << "equal in both";
+
+    b->SetSelected(false, true, 0);
+    EXPECT_FALSE(List().IsRowSelected(1));
+
+    // Ctrl+A selects every listed object, and their rows with them.
+    wxKeyEvent ctrlA(wxEVT_KEY_DOWN);
+    ctrlA.m_keyCode = 'A';
+    ctrlA.SetControlDown(true);
+    List().GetEventHandler()->ProcessEvent(ctrlA);
+    EXPECT_TRUE(a->IsSelected());
+    EXPECT_TRUE(b->IsSelected());
+    EXPECT_EQ(List().GetSelectedItemCount(), 2);
+    m_Grid->Tick();
+    EXPECT_EQ(m_Grid->GetObjects().size(), 2u);
+
+    wxKeyEvent plainA(wxEVT_KEY_DOWN);
+    plainA.m_keyCode = 'A';
+    m_Pool.DeselectAll(true);
+    List().GetEventHandler()->ProcessEvent(plainA);
+    EXPECT_FALSE(a->IsSelected());
+}
+
+TEST_F(FilterListTest, HeaderClicksShareOneDirectionAndKeepTheSelection)
+{
+    Add("2", "B", "b");
+    qvEntry* c = Add("3", "A", "c");
+    Add("1", "C", "a");
+    c->SetSelected(true, true, 0);
+    ClickHeader(1); // descending first
+    EXPECT_EQ(Column(1), (std::vector<wxString>{"C", "B", "A"}));
+    ClickHeader(4); // ascending now, by another column
+    EXPECT_EQ(Column(4), (std::vector<wxString>{"a", "b", "c"}));
+    EXPECT_TRUE(List().IsRowSelected(2)) << "the selected entry's row is selected again";
+    EXPECT_EQ(List().GetSelectedItemCount(), 1);
+    EXPECT_EQ(List().GetSortColumn(), 4);
+
+    List().SortByColumn(-1, true);
+    EXPECT_EQ(Column(4), (std::vector<wxString>{"a", "b", "c"}));
+    EXPECT_TRUE(List().IsSortAscending());
+}
+
+TEST_F(FilterListTest, SortingNaturallyAndWithAMissingProperty)
+{
+    Add("10", "item10", "x");
+    Add("9", "item2", "x");
+    Add("100", "item1", "x");
+    List().SortByColumn(0, true);
+    EXPECT_EQ(Column(0), (std::vector<wxString>{"9", "10", "100"}));
+    List().SortByColumn(1, true);
+    EXPECT_EQ(Column(1), (std::vector<wxString>{"item1", "item2", "item10"}));
+    // A heading no entry has a property for: every pair is equal, nothing fails.
+    List().InsertColumn(List().GetColumnCount(), "Nothing");
+    const std::vector<wxString> before = Column(1);
+    List().SortByColumn(List().GetColumnCount() - 1, false);
+    EXPECT_EQ(Column(1), before);
+}
+
+TEST_F(FilterListTest, TheFilterFieldFiltersAfterThePause)
+{
+    Add("1", "7FF7-3A2B1C0D", "lamp flickers");
+    Add("2", "7A70-00000001", "fan noisy");
+    const int refreshes = m_List->GetRefreshCount();
+    TypeFilter("lam");
+    EXPECT_TRUE(m_List->GetFilterCombo()->IsTimerRunning());
+    EXPECT_EQ(m_List->GetRefreshCount(), refreshes) << "nothing before the pause";
+    ASSERT_TRUE(WaitFor([&] { return m_List->GetRefreshCount() > refreshes; }, 2000));
+    EXPECT_EQ(List().GetItemCount(), 1);
+    EXPECT_EQ(List().GetItemText(0, 4), "lamp flickers");
+
+    // A scanned label: only the 13 characters after the marker count.
+    m_List->GetFilterCombo()->SetKeywordMarker("UID: ", 13);
+    TypeFilter("QR UID: 7A70-00000001 rest of label");
+    m_List->GetFilterCombo()->ApplyTypedText();
+    EXPECT_EQ(m_List->GetFilterCombo()->GetLastText(), "7A70-00000001");
+    EXPECT_EQ(List().GetItemCount(), 1);
+    EXPECT_EQ(List().GetItemText(0, 1), "7A70-00000001");
+}
+
+TEST_F(FilterListTest, CompletionSuggestsAHeadingInGrey)
+{
+    bxFilterComboCtrl* filter = m_List->GetFilterCombo();
+    TypeFilter("Mes");
+    filter->ApplyTypedText();
+    EXPECT_EQ(filter->GetTextCtrl()->GetValue(), "Message");
+    EXPECT_EQ(filter->GetSuggestion(), "sage");
+    EXPECT_EQ(filter->GetTypedLength(), 3);
+    EXPECT_EQ(filter->GetTextCtrl()->GetInsertionPoint(), 3);
+    wxTextAttr style;
+    ASSERT_TRUE(filter->GetTextCtrl()->GetStyle(4, style));
+    EXPECT_EQ(style.GetTextColour(), *wxLIGHT_GREY);
+}
+
+TEST_F(FilterListTest, HistoryKeepsTwentyMostRecentFirst)
+{
+    bxFilterComboCtrl* filter = m_List->GetFilterCombo();
+    for (int i = 0; i < 21; ++i)
+        filter->ChooseFromHistory(wxString::Format("filter %d", i));
+    ASSERT_EQ(filter->GetHistory().size(), 20u);
+    EXPECT_EQ(filter->GetHistory()[0], "filter 20");
+    EXPECT_EQ(filter->GetHistory()[19], "filter 1");
+    filter->ChooseFromHistory("filter 5");
+    EXPECT_EQ(filter->GetHistory()[0], "filter 5");
+    EXPECT_EQ(filter->GetHistory().size(), 20u);
+}
+
+TEST_F(FilterListTest, TheColumnChooserRemovesAndAppendsColumns)
+{
+    Add("1", "A", "m");
+    std::unique_ptr<wxMenu> menu(m_List->MakeColumnMenu());
+    ASSERT_EQ(menu->GetMenuItemCount(), 8u);
+    EXPECT_TRUE(menu->IsChecked(bxFilterList::ID_FIRST_COLUMN_CHOICE + 1));
+    wxCommandEvent choose(wxEVT_MENU, bxFilterList::ID_FIRST_COLUMN_CHOICE + 1); // UID
+    m_List->GetEventHandler()->ProcessEvent(choose);
+    EXPECT_EQ(List().GetColumnCount(), 7);
+    EXPECT_EQ(m_List->GetColumnLabels().Index("UID"), wxNOT_FOUND);
+    m_List->GetEventHandler()->ProcessEvent(choose);
+    EXPECT_EQ(List().GetColumnCount(), 8);
+    EXPECT_EQ(m_List->GetColumnLabels().Last(), "UID");
+    EXPECT_EQ(List().GetItemText(0, 7), "A");
+    // The removed heading is still offered for completion.
+    EXPECT_NE(m_List->GetFilterCombo()->GetCandidates().Index("UID"), wxNOT_FOUND);
+}
+
+TEST_F(FilterListTest, RemoveTakesExactlyTheSelectedEntries)
+{
+    std::vector<qvEntry*> entries;
+    for (int i = 0; i < 6; ++i)
+        entries.push_back(Add(wxString::Format("%d", i).c_str(), "U", "m"));
+    for (int row : {1, 2, 4})
+        List().SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    m_Grid->Tick();
+    wxCommandEvent remove(wxEVT_MENU, bxFilterList::ID_REMOVE);
+    m_List->GetEventHandler()->ProcessEvent(remove);
+    EXPECT_EQ(m_Pool.GetCount(), 3u);
+    EXPECT_EQ(Column(0), (std::vector<wxString>{"0", "3", "5"}));
+    EXPECT_TRUE(m_Grid->GetObjects().empty()) << "the grid let go of them first";
+}
+
+} // namespace
