@@ -17,14 +17,53 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-// What a row sorts by, read once per sort.
+// What a row sorts by, read once per sort. The first bytes of a text are
+// kept in the key, so that most comparisons of a million rows are decided
+// without reading the objects' memory again.
 struct SortKey {
     bxObjectWithProperties* Object;
-    const bxProperty* Property;
-    std::string_view TextValue;
-    double NumberValue;
+    struct Bytes {
+        const char* Data;
+        size_t Size;
+        std::string_view View() const { return std::string_view(Data, Size); }
+    };
+    union {
+        Bytes TextValue;             // Text
+        const bxProperty* Property;  // Other
+    };
+    union {
+        double NumberValue; // Number
+        uint64_t Prefix;    // Text: the first 8 bytes, top bits flipped, big-endian
+    };
+    uint8_t PlainBytes; // leading bytes that compare as plain characters
     enum : uint8_t { Missing, Number, Text, Other } Kind;
 };
+static_assert(sizeof(SortKey) <= 40, "sort keys stay small: a million of them are moved about");
+
+void SetPrefix(SortKey& key)
+{
+    // Bytes compare as signed chars: flipping the top bit makes that the
+    // unsigned order. Digits of a trailing number compare by value, so the
+    // plain part ends where such a number starts.
+    const std::string_view text = key.TextValue.View();
+    size_t digitTail = text.size();
+    while (digitTail > 0 && text[digitTail - 1] >= '0' && text[digitTail - 1] <= '9')
+        --digitTail;
+    key.Prefix = 0;
+    for (size_t i = 0; i < 8; ++i)
+        key.Prefix = (key.Prefix << 8) | (i < text.size() ? static_cast<uint8_t>(text[i]) ^ 0x80u : 0u);
+    key.PlainBytes = static_cast<uint8_t>(digitTail < 8 ? digitTail : 8);
+}
+
+int ComparePrefixes(const SortKey& a, const SortKey& b)
+{
+    const unsigned n = a.PlainBytes < b.PlainBytes ? a.PlainBytes : b.PlainBytes;
+    if (n == 0)
+        return 0;
+    const uint64_t mask = n == 8 ? ~uint64_t(0) : ~(~uint64_t(0) >> (8 * n));
+    const uint64_t pa = a.Prefix & mask, pb = b.Prefix & mask;
+    return pa == pb ? 0 : (pa < pb ? -1 : 1);
+}
 
 int CompareKeys(const SortKey& a, const SortKey& b)
 {
@@ -36,7 +75,10 @@ int CompareKeys(const SortKey& a, const SortKey& b)
         return a.NumberValue < b.NumberValue ? -1 : (a.NumberValue > b.NumberValue ? 1 : 0);
     if (a.Kind != b.Kind)
         return a.Kind == SortKey::Number ? -1 : 1;
-    return a.TextValue == b.TextValue ? 0 : bxCompareNonNumericText(a.TextValue, b.TextValue);
+    if (const int byPrefix = ComparePrefixes(a, b))
+        return byPrefix;
+    const std::string_view ta = a.TextValue.View(), tb = b.TextValue.View();
+    return ta == tb ? 0 : bxCompareNonNumericText(ta, tb);
 }
 
 } // namespace
@@ -126,11 +168,23 @@ void bxBaseListPropertyGrid::SortByColumn(int col, bool ascending)
     std::vector<SortKey> keys;
     keys.reserve(Rows().size());
     for (bxObjectWithProperties* object : Rows()) {
-        SortKey key{object, object ? byLabel.Find(*object) : nullptr, {}, 0, SortKey::Missing};
-        if (key.Property) {
-            key.Kind = SortKey::Other;
-            if (!key.Property->IsNumeric() && key.Property->GetTextView(key.TextValue))
-                key.Kind = bxParseNumber(key.TextValue, key.NumberValue) ? SortKey::Number : SortKey::Text;
+        SortKey key;
+        key.Object = object;
+        key.Property = object ? byLabel.Find(*object) : nullptr;
+        key.Prefix = 0;
+        key.PlainBytes = 0;
+        key.Kind = key.Property ? SortKey::Other : SortKey::Missing;
+        std::string_view text;
+        if (key.Property && !key.Property->IsNumeric() && key.Property->GetTextView(text)) {
+            double number = 0;
+            if (bxParseNumber(text, number)) {
+                key.Kind = SortKey::Number;
+                key.NumberValue = number;
+            } else {
+                key.Kind = SortKey::Text;
+                key.TextValue = SortKey::Bytes{text.data(), text.size()};
+                SetPrefix(key);
+            }
         }
         keys.push_back(key);
     }

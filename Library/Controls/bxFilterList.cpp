@@ -111,6 +111,7 @@ void bxFilterList::RefreshList()
 {
     ++m_RefreshCount;
     m_Stale = false;
+    m_LongestMeasured = 0;
     ClearRows();
     if (!m_ObjectPool)
         return;
@@ -142,9 +143,13 @@ void bxFilterList::AppendObject(bxObjectWithProperties* object)
     const long row = m_List->AppendRow(object);
     object->AddReference(this);
     // The first column grows to show the new text; it never shrinks here.
-    const int wanted = MeasureText(object->GetPropertyText(m_ColumnNames[0])) + 5;
-    if (m_List->GetColumnWidth(0) < wanted)
-        m_List->SetColumnWidth(0, wanted);
+    const wxString text = object->GetPropertyText(m_ColumnNames[0]);
+    if (text.length() > m_LongestMeasured) {
+        m_LongestMeasured = text.length();
+        const int wanted = MeasureText(text) + 5;
+        if (m_List->GetColumnWidth(0) < wanted)
+            m_List->SetColumnWidth(0, wanted);
+    }
     if (object->IsSelected())
         m_List->SelectRowQuietly(row, true);
 }

@@ -64,6 +64,9 @@ private:
     int m_BatchDepth = 0;
     bool m_Stale = false;
     int m_RefreshCount = 0;
+    // Measuring a text costs more than the rest of adding a row: the first
+    // column is measured again only for a text longer than any before.
+    size_t m_LongestMeasured = 0;
 
     wxDECLARE_EVENT_TABLE();
 };

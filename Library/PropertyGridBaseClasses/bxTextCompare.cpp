@@ -59,6 +59,8 @@ int CompareChars(char a, char b)
 
 } // namespace
 
+static int CompareFromStart(std::string_view a, std::string_view b);
+
 bool bxParseNumber(std::string_view text, double& value)
 {
     if (text.empty())
@@ -108,7 +110,39 @@ int bxCompareText(std::string_view a, std::string_view b)
     return bxCompareNonNumericText(a, b);
 }
 
+namespace {
+
+// Where the text's trailing run of decimal digits starts (its length when
+// it ends in no digit).
+size_t DigitTail(std::string_view text)
+{
+    size_t tail = text.size();
+    while (tail > 0 && IsDigit(text[tail - 1]))
+        --tail;
+    return tail;
+}
+
+} // namespace
+
 int bxCompareNonNumericText(std::string_view a, std::string_view b)
+{
+    // Before the place where both texts' trailing numbers could start, the
+    // order is that of the first differing character (or of the lengths):
+    // find it directly.
+    const size_t shorter = a.size() < b.size() ? a.size() : b.size();
+    const size_t tailA = DigitTail(a), tailB = DigitTail(b);
+    const size_t numbersFrom = tailA > tailB ? tailA : tailB;
+    size_t first = 0;
+    while (first < shorter && a[first] == b[first])
+        ++first;
+    if (first < shorter && first < numbersFrom)
+        return CompareChars(a[first], b[first]);
+    if (first == shorter && shorter <= numbersFrom && a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return CompareFromStart(a, b);
+}
+
+static int CompareFromStart(std::string_view a, std::string_view b)
 {
     const size_t shorter = a.size() < b.size() ? a.size() : b.size();
     size_t i = 0;

@@ -1,0 +1,107 @@
+// The entry list with a million notes, driving the real widgets (run under
+// Xvfb): RefreshList with an empty filter and with "lamp", a header click,
+// one note arriving, and the view's own memory per row.
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/textctrl.h>
+
+#include "Library/Controls/bxFilterList.h"
+#include "Library/Object/bxPool.h"
+#include "bench/bench_support.h"
+#include "log/qvCsv.h"
+#include "log/qvEntry.h"
+
+namespace {
+
+class BenchApp : public wxApp
+{
+public:
+    bool OnInit() override
+    {
+        const size_t count = 1000000;
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1200, 700));
+        bxSortedPool pool;
+        pool.AddSortKey("GenericDescription");
+        pool.AddSortKey("GenericTimestamp");
+        pool.AddSortKey("GenericUID");
+        std::mt19937 random(11);
+        std::vector<std::string> fields;
+        long long seconds = 1600000000;
+        for (size_t i = 0; i < count; ++i) {
+            seconds += random() % 3;
+            char head[80];
+            std::snprintf(head, sizeof head, "%lld000,2020-09-13,12:00:00,7A7%u-%08X,", seconds,
+                          static_cast<unsigned>(random() % 7), static_cast<unsigned>(0x100000 + random() % 2000));
+            qvSplitCsvRecord(std::string(head) + RandomWords(random, 10, 80) + ",Tour,12,tech", fields, true);
+            auto* entry = new qvEntry();
+            entry->SetFromCsvFields(fields);
+            pool.InsertSorted(entry, false, false);
+        }
+        const size_t before = ResidentBytes();
+        auto* list = new bxFilterList(frame, wxID_ANY, &pool, "Entries", wxEmptyString);
+        const qvEntry columns;
+        list->SetColumns(columns);
+        frame->Show();
+        Yield(true);
+
+        auto start = std::chrono::steady_clock::now();
+        list->RefreshList();
+        std::printf("RefreshList of %zu notes, empty filter: %.3f s (target < 1 s)\n", count, SecondsSince(start));
+        const size_t after = ResidentBytes();
+        std::printf("view memory: %.1f bytes per row (target < 50)\n",
+                    static_cast<double>(after - before) / static_cast<double>(count));
+
+        list->GetFilterCombo()->GetTextCtrl()->ChangeValue("lamp");
+        list->GetFilterCombo()->GetTextCtrl()->SetInsertionPointEnd();
+        start = std::chrono::steady_clock::now();
+        list->GetFilterCombo()->ApplyTypedText(); // refreshes the list
+        std::printf("RefreshList with \"lamp\": %.3f s, %d rows (target < 1 s)\n", SecondsSince(start),
+                    list->GetList()->GetItemCount());
+        list->GetFilterCombo()->GetTextCtrl()->ChangeValue("");
+        list->RefreshList();
+
+        wxListEvent click(wxEVT_LIST_COL_CLICK, list->GetList()->GetId());
+        click.SetEventObject(list->GetList());
+        click.m_col = 4;
+        start = std::chrono::steady_clock::now();
+        list->GetList()->GetEventHandler()->ProcessEvent(click);
+        std::printf("header click re-sorting %d rows: %.3f s (target < 1.5 s)\n", list->GetList()->GetItemCount(),
+                    SecondsSince(start));
+
+        double first = 0, total = 0, worst = 0;
+        const int notes = 200;
+        for (int i = 0; i < notes; ++i) {
+            auto* note = new qvEntry();
+            note->SetTimestampNow();
+            note->Message().SetText("lamp arrived");
+            start = std::chrono::steady_clock::now();
+            pool.Add(note, true, false);
+            const double arrival = SecondsSince(start);
+            if (i == 0)
+                first = arrival;
+            total += arrival;
+            worst = std::max(worst, arrival);
+        }
+        std::printf("one note arriving (pool add to row shown): first %.3f ms, mean %.3f ms, worst %.3f ms over %d, "
+                    "rows %d (target < 1 ms)\n",
+                    first * 1000, total / notes * 1000, worst * 1000, notes, list->GetList()->GetItemCount());
+
+        list->Destroy();
+        pool.Clear(false, true, false);
+        frame->Destroy();
+        return false;
+    }
+};
+
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(BenchApp);
+
+int main(int argc, char** argv)
+{
+    return wxEntry(argc, argv);
+}
