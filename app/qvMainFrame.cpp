@@ -20,6 +20,8 @@
 #include "app/qvIds.h"
 #include "log/qvEntry.h"
 #include "log/qvLogFile.h"
+#include "log/qvNoteIndex.h"
+#include "wizard/qvEntryWizard.h"
 #include "net/qvZelNET.h"
 
 namespace {
@@ -35,7 +37,9 @@ wxBEGIN_EVENT_TABLE(qvMainFrame, wxFrame)
     EVT_TIMER(ID_TIMER, qvMainFrame::OnTimer)
     EVT_SOCKET(ID_SOCKET, qvMainFrame::OnSocket)
     EVT_MENU(ID_IMPORT_DATA, qvMainFrame::OnImportData)
+    EVT_MENU(ID_MANUAL_ENTRY, qvMainFrame::OnManualEntry)
     EVT_MENU(ID_SELECT_NIC, qvMainFrame::OnSelectNic)
+    EVT_MENU(ID_REMOVE_DUPLICATES, qvMainFrame::OnRemoveDuplicates)
     EVT_MENU(wxID_NEW, qvMainFrame::OnNew)
     EVT_MENU(wxID_ABOUT, qvMainFrame::OnAbout)
     EVT_MENU(wxID_OPEN, qvMainFrame::OnOpen)
@@ -85,7 +89,9 @@ qvMainFrame::qvMainFrame()
     m_EntryList->GetList()->SortByColumn(1, true);
     CreateToolBarWithTools();
     CreateMenuBar();
+    CreateStatusBar(3);
     LoadStartupLog();
+    UpdateStatusBar();
 }
 
 qvMainFrame::~qvMainFrame()
@@ -338,6 +344,79 @@ void qvMainFrame::OnTimer(wxTimerEvent&)
 {
     FlushPendingEntries();
     m_Socket.SendAnnounce();
+    UpdateStatusBar();
+}
+
+void qvMainFrame::UpdateStatusBar()
+{
+    wxStatusBar* bar = GetStatusBar();
+    if (!bar)
+        return;
+    wxString log = GetLogPath().empty() ? _("Notes are not being saved: choose a log file with File > New or Open")
+                                        : _("Log: ") + GetLogPath();
+    const size_t pending = m_Log->GetPending().size();
+    // A flush holds the lock for milliseconds; notes waiting longer are worth a word.
+    if (pending > 0 && m_Log->OldestPendingAge() > 3.0)
+        log += wxString::Format(_(" | %zu notes waiting to be written (the log is locked or cannot be opened)"),
+                                pending);
+    SetStatusText(log, 0);
+    SetStatusText(wxString::Format(_("%d of %zu notes shown"), m_EntryList->GetList()->GetItemCount(),
+                                   g_Pool->GetCount()),
+                  1);
+    SetStatusText(m_Socket.IsOpen()
+                      ? wxString::Format(_("Listening for notes on UDP %d"), static_cast<int>(qvZELNET_LOCAL_PORT))
+                      : wxString::Format(_("UDP %d is unavailable: no network notes"),
+                                         static_cast<int>(qvZELNET_LOCAL_PORT)),
+                  2);
+}
+
+void qvMainFrame::OnManualEntry(wxCommandEvent&)
+{
+    auto* entry = new qvEntry();
+    entry->SetTimestampNow();
+    entry->SetUserFromLogin();
+    auto* wizard = new qvEntryWizard(this, entry);
+    wizard->Run();
+    if (wizard->GetReturnCode() == wxID_OK)
+        AddNewEntry(entry);
+    else
+        delete entry;
+    wizard->Destroy();
+    UpdateStatusBar();
+}
+
+bool qvMainFrame::IsDuplicateEntry(const qvEntry* a, const qvEntry* b)
+{
+    return a && b && qvNoteIndex::IsSameNote(*a, *b);
+}
+
+size_t qvMainFrame::RemoveDuplicateEntries()
+{
+    qvNoteIndex kept(g_Pool->GetCount());
+    const std::vector<bxObjectWithProperties*> removed = g_Pool->RemoveMatching([&](bxObjectWithProperties* object) {
+        auto* entry = dynamic_cast<qvEntry*>(object);
+        if (!entry)
+            return false;
+        if (kept.Contains(*entry))
+            return true;
+        kept.Add(entry);
+        return false;
+    });
+    for (bxObjectWithProperties* entry : removed)
+        m_Log->ForgetPending(entry);
+    // The list lets go of the removed entries before they are deleted.
+    m_EntryList->RefreshList();
+    for (bxObjectWithProperties* entry : removed)
+        delete entry;
+    if (!removed.empty())
+        SaveLogAs(GetLogPath());
+    UpdateStatusBar();
+    return removed.size();
+}
+
+void qvMainFrame::OnRemoveDuplicates(wxCommandEvent&)
+{
+    RemoveDuplicateEntries();
 }
 
 void qvMainFrame::OnSelectNic(wxCommandEvent&)
@@ -394,12 +473,10 @@ void qvMainFrame::OnOpen(wxCommandEvent&)
     }
     wxFileDialog dialog(this, _("Select a .csv file"), wxEmptyString, wxEmptyString, "* (*.csv)|*.csv",
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, "filedlg");
-    if (dialog.ShowModal() == wxID_OK) {
-        ClearLog();
-        m_Log->SetPath(dialog.GetPath());
-        LoadLog(dialog.GetPath(), false);
-    }
+    if (dialog.ShowModal() == wxID_OK)
+        OpenLog(dialog.GetPath());
     RememberLogPath(GetLogPath());
+    UpdateStatusBar();
 }
 
 void qvMainFrame::OnImportData(wxCommandEvent&)

@@ -37,10 +37,17 @@ public:
     void ChooseLogLocation();
     // What New does once a folder is chosen.
     void StartNewLogIn(const wxString& folder);
+    // What Open does once a file is chosen: the log in memory is replaced.
+    void OpenLog(const wxString& path);
     void FlushPendingEntries();
     bool LockLogFile(bool lock);
     // Empties the log in memory; pending entries are written first.
     void ClearLog();
+    // The same note: equal Timestamp and UID texts.
+    static bool IsDuplicateEntry(const qvEntry* a, const qvEntry* b);
+    // Keeps the first of every note in pool order; returns how many went.
+    size_t RemoveDuplicateEntries();
+    void UpdateStatusBar();
     // Adds a new entry at the end of the log; it reaches the file within a
     // second.
     void AddNewEntry(qvEntry* entry);
@@ -62,7 +69,6 @@ private:
     void CreateMenuBar();
 
     void LoadStartupLog();
-    void OpenLog(const wxString& path);
     void RememberLogPath(const wxString& path);
 
     void OnTimer(wxTimerEvent& event);
@@ -73,6 +79,8 @@ private:
     void OnOpen(wxCommandEvent& event);
     void OnSaveAs(wxCommandEvent& event);
     void OnImportData(wxCommandEvent& event);
+    void OnManualEntry(wxCommandEvent& event);
+    void OnRemoveDuplicates(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnExit(wxCommandEvent& event);
     void OnPoolChanged(wxCommandEvent& event);

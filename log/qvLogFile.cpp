@@ -1,5 +1,7 @@
 #include "log/qvLogFile.h"
 
+#include "log/qvNoteIndex.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -104,39 +106,6 @@ void ForEachRecord(std::string_view bytes, size_t from,
         onRecord(fields);
     }
 }
-
-// Notes the log holds, by Timestamp and UID text, to find duplicates in
-// one pass.
-class NoteIndex
-{
-public:
-    explicit NoteIndex(const bxObjectSequence& objects)
-    {
-        m_Notes.reserve(objects.size() * 2);
-        for (bxObjectWithProperties* object : objects)
-            if (auto* entry = dynamic_cast<qvEntry*>(object))
-                Add(entry);
-    }
-    bool Contains(const qvEntry& entry) const
-    {
-        auto range = m_Notes.equal_range(KeyOf(entry));
-        for (auto it = range.first; it != range.second; ++it)
-            if (it->second->Timestamp().GetUtf8() == entry.Timestamp().GetUtf8() &&
-                it->second->UID().GetUtf8() == entry.UID().GetUtf8())
-                return true;
-        return false;
-    }
-    void Add(const qvEntry* entry) { m_Notes.emplace(KeyOf(*entry), entry); }
-
-private:
-    static size_t KeyOf(const qvEntry& entry)
-    {
-        const size_t a = std::hash<std::string_view>{}(entry.Timestamp().GetUtf8());
-        const size_t b = std::hash<std::string_view>{}(entry.UID().GetUtf8());
-        return a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
-    }
-    std::unordered_multimap<size_t, const qvEntry*> m_Notes;
-};
 
 // A file's bytes, mapped read-only: a large log is parsed where the system
 // caches it, without copying it first.
@@ -306,9 +275,13 @@ void qvLogFile::MarkFile(int fd)
 
 size_t qvLogFile::ReadInto(std::string_view bytes, size_t from, bool skipDuplicates, bool makePending)
 {
-    std::unique_ptr<NoteIndex> index;
-    if (skipDuplicates)
-        index = std::make_unique<NoteIndex>(m_Pool.GetObjects());
+    std::unique_ptr<qvNoteIndex> index;
+    if (skipDuplicates) {
+        index = std::make_unique<qvNoteIndex>(m_Pool.GetCount());
+        for (bxObjectWithProperties* object : m_Pool.GetObjects())
+            if (auto* entry = dynamic_cast<qvEntry*>(object))
+                index->Add(entry);
+    }
     size_t added = 0;
     ForEachRecord(bytes, from, [&](const std::vector<std::string>& fields) {
         auto* entry = new qvEntry();

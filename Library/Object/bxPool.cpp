@@ -74,6 +74,24 @@ void bxPool::Clear(bool notify, bool deleteObjects, bool deselect)
         Notify(bxPOOL_CLEARED, nullptr);
 }
 
+std::vector<bxObjectWithProperties*> bxPool::RemoveMatching(
+    const std::function<bool(bxObjectWithProperties*)>& remove)
+{
+    std::vector<bxObjectWithProperties*> removed;
+    bxObjectSequence kept;
+    for (bxObjectWithProperties* object : m_Contents) {
+        if (remove(object)) {
+            removed.push_back(object);
+            object->RemovePoolMembership();
+        } else {
+            kept.push_back(object);
+        }
+    }
+    if (!removed.empty())
+        m_Contents = std::move(kept);
+    return removed;
+}
+
 void bxPool::DeselectAll(bool notify)
 {
     for (bxObjectWithProperties* object : m_Contents)

@@ -1,6 +1,7 @@
 #ifndef BX_POOL_H
 #define BX_POOL_H
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -43,6 +44,9 @@ public:
                 bool deleteObject = false);
     virtual void Clear(bool notify = true, bool deleteObjects = false, bool deselect = false);
     void DeselectAll(bool notify = true);
+    // Takes out, in one pass and without notification, every object for
+    // which remove says so; returns them in pool order (not deleted).
+    std::vector<bxObjectWithProperties*> RemoveMatching(const std::function<bool(bxObjectWithProperties*)>& remove);
     void BeginUpdate();
     void EndUpdate();
 
