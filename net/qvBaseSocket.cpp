@@ -1,7 +1,9 @@
 #include "net/qvBaseSocket.h"
 
 #include <sys/socket.h>
-#include <wx/msgdlg.h>
+#include <wx/intl.h>
+
+#include "Library/Object/bxMessage.h"
 
 #include "Library/PropertyGridBaseClasses/bxText.h"
 #include "Library/PropertyGridBaseClasses/bxTextCompare.h"
@@ -49,7 +51,7 @@ bool qvBaseSocket::Open(uint16_t localPort, uint16_t remotePort, bool reuseAddre
         return false;
     const int on = 1;
     if (!m_Socket->SetOption(SOL_SOCKET, SO_BROADCAST, &on, sizeof on))
-        wxMessageBox(_("Ip broadcast failed"), _("Message"), wxOK | wxCENTRE);
+        bxShowMessage(_("Ip broadcast failed"), _("Message"));
     EnlargeReceiveBuffer();
     if (m_Handler)
         m_Socket->SetEventHandler(*m_Handler, m_EventId);

@@ -3,7 +3,9 @@
 #include <wx/listctrl.h>
 #include <wx/xml/xml.h>
 
+#include "Library/PropertyGridBaseClasses/bxMultiProperties.h"
 #include "Library/PropertyGridBaseClasses/bxPropertyGrid.h"
+#include "Library/PropertyGridBaseClasses/bxUndoStack.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(bxObjectWithProperties, bxObjectWithReference);
 
@@ -30,7 +32,11 @@ bxObjectWithProperties::bxObjectWithProperties(bxPropertyGrid* grid)
 {
 }
 
-bxObjectWithProperties::~bxObjectWithProperties() = default;
+bxObjectWithProperties::~bxObjectWithProperties()
+{
+    if (m_UndoHolder)
+        m_UndoHolder->ForgetObject(this);
+}
 
 void bxObjectWithProperties::NotifyReferences(wxEventType eventType, void* clientData, int code,
                                               wxString text)
@@ -175,7 +181,10 @@ void bxObjectWithProperties::CopyValuesFrom(const bxObjectWithProperties& other)
         bxProperty* source = other.FindProperty(property->GetName());
         if (!source)
             continue;
-        property->SetValue(wxVariant(source->GetValueAsString(0)));
+        if (property->IsMultiValue() && source->IsMultiValue())
+            static_cast<bxMultiProperty*>(property)->CopyParts(*static_cast<bxMultiProperty*>(source));
+        else
+            property->SetValue(wxVariant(source->GetValueAsString(0)));
         property->SetFlags(source->GetFlags());
     }
 }

@@ -5,6 +5,7 @@
 #include <wx/xml/xml.h>
 
 #include "Library/PropertyGridBaseClasses/bxObjectWithProperties.h"
+#include "Library/PropertyGridBaseClasses/bxUndoStack.h"
 
 namespace {
 
@@ -42,6 +43,17 @@ wxString bxGridValueText(wxPGProperty* gridProperty)
     if (value.IsNull())
         return wxString();
     return gridProperty->ValueToString(value, 0);
+}
+
+bxProperty::~bxProperty()
+{
+    ForgetUndoRecords();
+}
+
+void bxProperty::ForgetUndoRecords()
+{
+    if (m_Owner && m_Owner->GetUndoHolder())
+        m_Owner->GetUndoHolder()->ForgetProperty(this);
 }
 
 void bxProperty::Init(bxObjectWithProperties* owner, const wxString& label, const wxString& name,

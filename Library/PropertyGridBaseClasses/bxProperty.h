@@ -26,7 +26,7 @@ public:
     bxProperty() = default;
     bxProperty(const bxProperty&) = delete;
     bxProperty& operator=(const bxProperty&) = delete;
-    ~bxProperty() override = default;
+    ~bxProperty() override;
 
     void Init(bxObjectWithProperties* owner, const wxString& label, const wxString& name, unsigned flags);
     // Takes the description and flags of the same property of another
@@ -95,6 +95,9 @@ public:
     virtual bool GetTextView(std::string_view& view) const;
 
 protected:
+    // Drops this property's undo records while its kind can still free the
+    // copies: every kind that makes copies calls it from its destructor.
+    void ForgetUndoRecords();
     void SetMultiValue(bool multi) { m_MultiValue = multi; }
     void SetXmlNameDirect(const wxString& xmlName) { m_Descriptor = m_Descriptor->WithXmlName(xmlName); }
     void SetDescriptor(const bxPropertyDescriptor* descriptor) { m_Descriptor = descriptor; }

@@ -4,6 +4,7 @@
 #include <wx/msgdlg.h>
 
 #include "Library/PropertyGridBaseClasses/bxObjectWithProperties.h"
+#include "Library/PropertyGridBaseClasses/bxUndoStack.h"
 
 namespace {
 
@@ -215,6 +216,8 @@ void bxPropertyGrid::OnChanged(wxPropertyGridEvent& event)
     int index = 0;
     // Objects may leave the list while a question is open: walk a copy.
     const bxObjectList objects = m_Objects;
+    if (m_UndoHolder && objects.front()->GetUndoHolder())
+        m_UndoHolder->BeginStep();
     for (bxObjectWithProperties* object : objects) {
         m_InChange = true;
         bxProperty* property = object->FindProperty(gridProperty->GetName());
@@ -224,12 +227,16 @@ void bxPropertyGrid::OnChanged(wxPropertyGridEvent& event)
         }
         if (property->HasFlag(bxPROP_CONFIRM) && !confirmed) {
             if (AskForConfirmation(this, property->GetConfirmText(gridProperty)) != wxID_OK) {
+                if (m_UndoHolder)
+                    m_UndoHolder->DiscardNewestStep();
                 ShowObjects();
                 m_InChange = false;
                 return;
             }
             confirmed = true;
         }
+        if (bxUndoStack* holder = object->GetUndoHolder())
+            holder->RecordValue(property, property->CloneValue());
         property->SetObjectIndex(index);
         if (property->SetValueFromGrid(gridProperty, previous))
             gridProperty->SetValueFromString(property->GetValueAsString(0), wxPG_PROGRAMMATIC_VALUE);

@@ -39,6 +39,8 @@ public:
     // confirmation; returns wxID_OK or wxID_CANCEL. Tests answer it here.
     using Confirmation = std::function<int(wxWindow* parent, const wxString& question)>;
     static void SetConfirmation(Confirmation confirmation);
+    // The undo list the grid opens and discards steps in (none by default).
+    void SetUndoHolder(bxUndoStack* holder) { m_UndoHolder = holder; }
 
 private:
     void SetUp();
@@ -61,6 +63,7 @@ private:
     bool m_RebuildNeeded = true;
     bool m_InChange = false;
     wxString m_SavedState;
+    bxUndoStack* m_UndoHolder = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -124,6 +124,11 @@ bxBoolProperty::bxBoolProperty()
     Init(nullptr, wxString(), wxPG_LABEL, 0);
 }
 
+bxBoolProperty::~bxBoolProperty()
+{
+    ForgetUndoRecords();
+}
+
 wxPGProperty* bxBoolProperty::AddPropertyToPropertyGrid(bxPropertyGrid* grid)
 {
     auto* property = new wxBoolProperty(GetLabel(), GetName(), m_Value);
@@ -183,6 +188,11 @@ double bxBoolProperty::GetValueAsDouble() const { return m_Value ? 1.0 : 0.0; }
 bxIntProperty::bxIntProperty()
 {
     Init(nullptr, wxString(), wxPG_LABEL, 0);
+}
+
+bxIntProperty::~bxIntProperty()
+{
+    ForgetUndoRecords();
 }
 
 void bxIntProperty::SetRange(int minimum, int maximum)
@@ -266,6 +276,11 @@ double bxIntProperty::GetValueAsDouble() const { return m_Value; }
 bxUIntProperty::bxUIntProperty()
 {
     Init(nullptr, wxString(), wxPG_LABEL, 0);
+}
+
+bxUIntProperty::~bxUIntProperty()
+{
+    ForgetUndoRecords();
 }
 
 void bxUIntProperty::SetRange(unsigned minimum, unsigned maximum)
@@ -361,6 +376,11 @@ bxFloatProperty::bxFloatProperty()
     Init(nullptr, wxString(), wxPG_LABEL, 0);
 }
 
+bxFloatProperty::~bxFloatProperty()
+{
+    ForgetUndoRecords();
+}
+
 wxPGProperty* bxFloatProperty::AddPropertyToPropertyGrid(bxPropertyGrid* grid)
 {
     auto* property = new wxFloatProperty(GetLabel(), GetName(), m_Value);
@@ -421,6 +441,11 @@ double bxFloatProperty::GetValueAsDouble() const { return m_Value; }
 bxStringProperty::bxStringProperty()
 {
     Init(nullptr, wxString(), wxPG_LABEL, 0);
+}
+
+bxStringProperty::~bxStringProperty()
+{
+    ForgetUndoRecords();
 }
 
 void bxStringProperty::Init(bxObjectWithProperties* owner, const wxString& label, const wxString& name,
@@ -573,6 +598,11 @@ bxIpAddressProperty::bxIpAddressProperty()
     Init(nullptr, wxString(), wxPG_LABEL, 0);
 }
 
+bxIpAddressProperty::~bxIpAddressProperty()
+{
+    ForgetUndoRecords();
+}
+
 void bxIpAddressProperty::ParseAddress()
 {
     m_Valid = false;
@@ -668,6 +698,11 @@ wxVariant bxIpAddressProperty::GetValue() const { return wxVariant(m_Text); }
 bxColorProperty::bxColorProperty() : m_Colour(255, 255, 255, 255)
 {
     Init(nullptr, wxString(), wxPG_LABEL, 0);
+}
+
+bxColorProperty::~bxColorProperty()
+{
+    ForgetUndoRecords();
 }
 
 void bxColorProperty::SetColour(const wxColour& colour)

@@ -15,6 +15,7 @@ class bxBoolProperty : public bxProperty
 {
 public:
     bxBoolProperty();
+    ~bxBoolProperty() override;
     bool GetBool() const { return m_Value; }
 
     wxPGProperty* AddPropertyToPropertyGrid(bxPropertyGrid* grid) override;
@@ -42,6 +43,7 @@ class bxIntProperty : public bxProperty
 {
 public:
     bxIntProperty();
+    ~bxIntProperty() override;
     int GetInt() const { return m_Value; }
     void SetRange(int minimum, int maximum);
     void SetPool(bxPool* pool) { m_Pool = pool; }
@@ -76,6 +78,7 @@ class bxUIntProperty : public bxProperty
 {
 public:
     bxUIntProperty();
+    ~bxUIntProperty() override;
     unsigned GetUInt() const { return m_Value; }
     void SetRange(unsigned minimum, unsigned maximum);
     void SetPool(bxPool* pool) { m_Pool = pool; }
@@ -112,6 +115,7 @@ class bxFloatProperty : public bxProperty
 {
 public:
     bxFloatProperty();
+    ~bxFloatProperty() override;
     float GetFloat() const { return m_Value; }
     void SetPrecision(int precision) { m_Precision = precision; }
 
@@ -140,6 +144,7 @@ class bxStringProperty : public bxProperty
 {
 public:
     bxStringProperty();
+    ~bxStringProperty() override;
     using bxProperty::Init;
     void Init(bxObjectWithProperties* owner, const wxString& label, const wxString& name, unsigned flags,
               const wxString& value);
@@ -197,6 +202,7 @@ class bxIpAddressProperty : public bxProperty
 {
 public:
     bxIpAddressProperty();
+    ~bxIpAddressProperty() override;
     uint32_t GetAddress() const { return m_Address; }
     bool IsValid() const { return m_Valid; }
 
@@ -228,6 +234,7 @@ class bxColorProperty : public bxProperty
 {
 public:
     bxColorProperty();
+    ~bxColorProperty() override;
     const wxColour& GetColour() const { return m_Colour; }
 
     wxPGProperty* AddPropertyToPropertyGrid(bxPropertyGrid* grid) override;
