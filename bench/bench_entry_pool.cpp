@@ -24,20 +24,8 @@ std::vector<std::string> MakeLines(size_t count)
     std::vector<std::string> lines;
     lines.reserve(count);
     long long seconds = 1600000000;
-    for (size_t i = 0; i < count; ++i) {
-        if (random() % 3 != 0)
-            seconds += random() % 20;
-        const unsigned uid = random() % 2000;
-        char head[96];
-        std::snprintf(head, sizeof head, "%lld000,2020-09-13,12:26:%02lld,%04X-%08X,", seconds, seconds % 60,
-                      0x7A70 + uid % 7, 0x100000 + uid);
-        std::string line = head;
-        line += RandomWords(random, 10, 80);
-        line += ",Summer Tour,";
-        line += std::to_string(random() % 500);
-        line += ",tech";
-        lines.push_back(std::move(line));
-    }
+    for (size_t i = 0; i < count; ++i)
+        lines.push_back(MakeNoteLine(random, seconds));
     return lines;
 }
 

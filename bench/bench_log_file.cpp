@@ -19,17 +19,8 @@ std::string MakeLog(size_t count, long long firstSecond, unsigned seed)
     bytes.reserve(count * 110);
     long long seconds = firstSecond;
     for (size_t i = 0; i < count; ++i) {
-        if (random() % 3 != 0)
-            seconds += random() % 20;
-        const unsigned uid = random() % 2000;
-        char head[96];
-        std::snprintf(head, sizeof head, "%lld000,2020-09-13,12:26:%02lld,%04X-%08X,", seconds, seconds % 60,
-                      0x7A70 + uid % 7, 0x100000 + uid);
-        bytes += head;
-        bytes += RandomWords(random, 10, 80);
-        bytes += ",Summer Tour,";
-        bytes += std::to_string(random() % 500);
-        bytes += ",tech\n";
+        bytes += MakeNoteLine(random, seconds);
+        bytes += '\n';
     }
     return bytes;
 }

@@ -52,4 +52,23 @@ inline std::string RandomWords(std::mt19937& random, size_t minLength, size_t ma
     return text;
 }
 
+// One log line shaped like a real note: the timestamp moves on by 0 to 19
+// seconds (a third of the time not at all), about 2,000 distinct UIDs,
+// a message of 10 to 80 characters. No line end.
+inline std::string MakeNoteLine(std::mt19937& random, long long& seconds)
+{
+    if (random() % 3 != 0)
+        seconds += random() % 20;
+    const unsigned uid = random() % 2000;
+    char head[96];
+    std::snprintf(head, sizeof head, "%lld000,2020-09-13,12:26:%02lld,%04X-%08X,", seconds, seconds % 60,
+                  0x7A70 + uid % 7, 0x100000 + uid);
+    std::string line = head;
+    line += RandomWords(random, 10, 80);
+    line += ",Summer Tour,";
+    line += std::to_string(random() % 500);
+    line += ",tech";
+    return line;
+}
+
 #endif

@@ -18,14 +18,8 @@ int main(int argc, char** argv)
     const long count = std::strtol(argv[2], nullptr, 10);
     std::mt19937 random(3);
     long long seconds = 1600000000;
-    for (long i = 0; i < count; ++i) {
-        if (random() % 3 != 0)
-            seconds += random() % 20;
-        const unsigned uid = random() % 2000;
-        std::fprintf(out, "%lld000,2020-09-13,12:26:%02lld,%04X-%08X,%s,Summer Tour,%u,tech\n", seconds,
-                     seconds % 60, 0x7A70 + uid % 7, 0x100000 + uid, RandomWords(random, 10, 80).c_str(),
-                     static_cast<unsigned>(random() % 500));
-    }
+    for (long i = 0; i < count; ++i)
+        std::fprintf(out, "%s\n", MakeNoteLine(random, seconds).c_str());
     std::fclose(out);
     return 0;
 }

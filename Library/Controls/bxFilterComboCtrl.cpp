@@ -260,22 +260,29 @@ void bxFilterComboCtrl::Complete(const wxString& prefix)
     m_Text->SetDefaultStyle(normal);
 }
 
+// Completes what was typed of the last text (all of it once a suggestion was
+// accepted), or without suggestions takes the text up to the caret as typed.
+void bxFilterComboCtrl::CompleteLastText()
+{
+    if (!m_Suggestions) {
+        m_TypedLength = static_cast<int>(m_Text->GetInsertionPoint());
+        return;
+    }
+    const size_t length = m_Accepted ? m_LastText.length()
+                                     : std::min(m_LastText.length(), static_cast<size_t>(m_Text->GetInsertionPoint()));
+    m_Accepted = false;
+    Complete(m_LastText.Left(length));
+}
+
 void bxFilterComboCtrl::ApplyTypedText()
 {
     m_Timer.Stop();
     if (m_Text->GetValue() == m_LastText)
         return;
     m_LastText = ExtractFilterText(m_Text->GetValue());
-    if (m_Suggestions) {
-        const size_t length = m_Accepted ? m_LastText.length()
-                                         : std::min(m_LastText.length(), static_cast<size_t>(m_Text->GetInsertionPoint()));
-        m_Accepted = false;
-        Complete(m_LastText.Left(length));
-    } else {
-        if (m_LastText != m_Text->GetValue())
-            PutText(m_LastText);
-        m_TypedLength = static_cast<int>(m_Text->GetInsertionPoint());
-    }
+    if (!m_Suggestions && m_LastText != m_Text->GetValue())
+        PutText(m_LastText);
+    CompleteLastText();
     SendChanged(this);
     m_Text->SetFocus();
 }
@@ -288,14 +295,7 @@ void bxFilterComboCtrl::OnTimer(wxTimerEvent&)
 void bxFilterComboCtrl::OnRefresh(wxCommandEvent&)
 {
     m_LastText = m_Text->GetValue();
-    if (m_Suggestions) {
-        const size_t length = m_Accepted ? m_LastText.length()
-                                         : std::min(m_LastText.length(), static_cast<size_t>(m_Text->GetInsertionPoint()));
-        m_Accepted = false;
-        Complete(m_LastText.Left(length));
-    } else {
-        m_TypedLength = static_cast<int>(m_Text->GetInsertionPoint());
-    }
+    CompleteLastText();
     SendChanged(this);
 }
 

@@ -62,6 +62,7 @@ private:
     void OnTextKeyDown(wxKeyEvent& event);
 
     void Complete(const wxString& prefix);
+    void CompleteLastText();
     void AddToHistory(const wxString& text);
     void SendChanged(wxObject* source);
     wxString FilterText() const;

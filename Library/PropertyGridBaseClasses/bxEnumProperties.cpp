@@ -16,15 +16,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(bxButtonEnumProperty, wxEnumProperty);
 
 namespace {
 
-void PutAttribute(wxXmlNode* element, const wxString& name, const wxString& value)
-{
-    if (!element)
-        return;
-    if (element->HasAttribute(name))
-        element->DeleteAttribute(name);
-    element->AddAttribute(name, value);
-}
-
 int IndexOfValue(const wxPGChoices& choices, long long value)
 {
     for (unsigned i = 0; i < choices.GetCount(); ++i)
@@ -73,11 +64,11 @@ wxPGProperty* bxEnumProperty::AddPropertyToPropertyGrid(bxPropertyGrid* grid)
 void bxEnumProperty::SaveToXml(wxXmlNode* element)
 {
     if (!m_ByLabel) {
-        PutAttribute(element, GetXmlName(), wxString::Format("%d", m_Value));
+        bxSetXmlAttribute(element, GetXmlName(), wxString::Format("%d", m_Value));
         return;
     }
     const int at = m_Value >= 0 && static_cast<unsigned>(m_Value) < m_Choices.GetCount() ? m_Value : -1;
-    PutAttribute(element, GetXmlName(), at >= 0 ? m_Choices[static_cast<unsigned>(at)].GetText() : wxString());
+    bxSetXmlAttribute(element, GetXmlName(), at >= 0 ? m_Choices[static_cast<unsigned>(at)].GetText() : wxString());
 }
 
 bool bxEnumProperty::SetValueFromGrid(wxPGProperty* gridProperty, bxProperty*)
@@ -185,9 +176,9 @@ wxPGProperty* bxEditEnumProperty::AddPropertyToPropertyGrid(bxPropertyGrid* grid
 void bxEditEnumProperty::SaveToXml(wxXmlNode* element)
 {
     if (m_Index == -1 || static_cast<unsigned>(m_Index) >= m_Choices.GetCount())
-        PutAttribute(element, GetXmlName(), m_Text);
+        bxSetXmlAttribute(element, GetXmlName(), m_Text);
     else
-        PutAttribute(element, GetXmlName(), wxString::Format("%d", m_Choices[static_cast<unsigned>(m_Index)].GetValue()));
+        bxSetXmlAttribute(element, GetXmlName(), wxString::Format("%d", m_Choices[static_cast<unsigned>(m_Index)].GetValue()));
 }
 
 bool bxEditEnumProperty::SetValueFromGrid(wxPGProperty* gridProperty, bxProperty*)

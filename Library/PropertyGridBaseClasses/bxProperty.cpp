@@ -35,6 +35,15 @@ wxString bxXmlNameFromLabel(const wxString& label)
     return xmlName;
 }
 
+void bxSetXmlAttribute(wxXmlNode* element, const wxString& name, const wxString& value)
+{
+    if (!element)
+        return;
+    if (element->HasAttribute(name))
+        element->DeleteAttribute(name);
+    element->AddAttribute(name, value);
+}
+
 wxString bxGridValueText(wxPGProperty* gridProperty)
 {
     if (!gridProperty)

@@ -118,6 +118,9 @@ private:
 // is not (yet) in a grid.
 wxString bxGridValueText(wxPGProperty* gridProperty);
 
+// Sets (or replaces) one attribute of an element; nothing without element.
+void bxSetXmlAttribute(wxXmlNode* element, const wxString& name, const wxString& value);
+
 // XML name of a label: spaces become "_", parentheses are dropped.
 wxString bxXmlNameFromLabel(const wxString& label);
 

@@ -28,15 +28,6 @@ wxPGProperty* AppendTo(bxPropertyGrid* grid, wxPGProperty* property)
     return property;
 }
 
-void SetAttribute(wxXmlNode* element, const wxString& name, const wxString& value)
-{
-    if (!element)
-        return;
-    if (element->HasAttribute(name))
-        element->DeleteAttribute(name);
-    element->AddAttribute(name, value);
-}
-
 long long ReadDecimal(const wxString& text)
 {
     return bxParseInteger(bxToUtf8(text), 0);
@@ -139,7 +130,7 @@ wxPGProperty* bxBoolProperty::AddPropertyToPropertyGrid(bxPropertyGrid* grid)
 
 void bxBoolProperty::SaveToXml(wxXmlNode* element)
 {
-    SetAttribute(element, GetXmlName(), m_Value ? "True" : "False");
+    bxSetXmlAttribute(element, GetXmlName(), m_Value ? "True" : "False");
 }
 
 bool bxBoolProperty::SetValueFromGrid(wxPGProperty* gridProperty, bxProperty*)
@@ -230,7 +221,7 @@ wxPGProperty* bxIntProperty::AddPropertyToPropertyGrid(bxPropertyGrid* grid)
 
 void bxIntProperty::SaveToXml(wxXmlNode* element)
 {
-    SetAttribute(element, GetXmlName(), wxString::Format("%d", m_Value));
+    bxSetXmlAttribute(element, GetXmlName(), wxString::Format("%d", m_Value));
 }
 
 bool bxIntProperty::SetValueFromGrid(wxPGProperty* gridProperty, bxProperty*)
@@ -320,7 +311,7 @@ wxPGProperty* bxUIntProperty::AddPropertyToPropertyGrid(bxPropertyGrid* grid)
 
 void bxUIntProperty::SaveToXml(wxXmlNode* element)
 {
-    SetAttribute(element, GetXmlName(), GetValueAsString(0));
+    bxSetXmlAttribute(element, GetXmlName(), GetValueAsString(0));
 }
 
 bool bxUIntProperty::SetValueFromGrid(wxPGProperty* gridProperty, bxProperty* previous)
@@ -391,7 +382,7 @@ wxPGProperty* bxFloatProperty::AddPropertyToPropertyGrid(bxPropertyGrid* grid)
 
 void bxFloatProperty::SaveToXml(wxXmlNode* element)
 {
-    SetAttribute(element, GetXmlName(), wxString::FromCDouble(m_Value, 6));
+    bxSetXmlAttribute(element, GetXmlName(), wxString::FromCDouble(m_Value, 6));
 }
 
 bool bxFloatProperty::SetValueFromGrid(wxPGProperty* gridProperty, bxProperty*)
@@ -497,7 +488,7 @@ wxPGProperty* bxStringProperty::AddPropertyToPropertyGrid(bxPropertyGrid* grid)
 
 void bxStringProperty::SaveToXml(wxXmlNode* element)
 {
-    SetAttribute(element, GetXmlName(), m_Text.ToWx());
+    bxSetXmlAttribute(element, GetXmlName(), m_Text.ToWx());
 }
 
 bool bxStringProperty::SetValueFromGrid(wxPGProperty* gridProperty, bxProperty*)
@@ -565,7 +556,7 @@ void bxFileProperty::SaveToXml(wxXmlNode* element)
         relative.MakeRelativeTo(BaseDirectory());
         text = relative.GetFullPath();
     }
-    SetAttribute(element, GetXmlName(), text);
+    bxSetXmlAttribute(element, GetXmlName(), text);
 }
 
 bool bxFileProperty::SetValueFromGrid(wxPGProperty* gridProperty, bxProperty*)
@@ -641,7 +632,7 @@ wxPGProperty* bxIpAddressProperty::AddPropertyToPropertyGrid(bxPropertyGrid* gri
 
 void bxIpAddressProperty::SaveToXml(wxXmlNode* element)
 {
-    SetAttribute(element, GetXmlName(), m_Text);
+    bxSetXmlAttribute(element, GetXmlName(), m_Text);
 }
 
 bool bxIpAddressProperty::SetValueFromGrid(wxPGProperty* gridProperty, bxProperty*)
@@ -722,7 +713,7 @@ wxPGProperty* bxColorProperty::AddPropertyToPropertyGrid(bxPropertyGrid* grid)
 
 void bxColorProperty::SaveToXml(wxXmlNode* element)
 {
-    SetAttribute(element, GetXmlName(), GetValueAsString(0));
+    bxSetXmlAttribute(element, GetXmlName(), GetValueAsString(0));
 }
 
 bool bxColorProperty::SetValueFromGrid(wxPGProperty* gridProperty, bxProperty*)
