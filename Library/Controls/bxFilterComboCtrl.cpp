@@ -1,5 +1,7 @@
 #include "Library/Controls/bxFilterComboCtrl.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/combo.h>
 #include <wx/dcscreen.h>
@@ -101,8 +103,10 @@ bxFilterComboCtrl::bxFilterComboCtrl(wxWindow* parent, wxWindowID id, const bxOb
                             wxTE_MULTILINE | wxTE_RICH, wxDefaultValidator, "text");
     m_Text->SetName("TextControl");
     m_Text->Bind(wxEVT_KEY_DOWN, &bxFilterComboCtrl::OnTextKeyDown, this);
-    m_DropDown = new wxButton(this, ID_DROP_DOWN, "v", wxDefaultPosition, wxSize(static_cast<int>(scale * 28), height),
-                              0, wxDefaultValidator, "button");
+    m_DropDown = new wxButton(this, ID_DROP_DOWN, "v", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT,
+                              wxDefaultValidator, "button");
+    // Never narrower than the toolkit needs to show the "v".
+    m_DropDown->SetMinSize(wxSize(std::max(static_cast<int>(scale * 28), m_DropDown->GetBestSize().x), height));
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(m_Text, 1, wxEXPAND | wxALL, 0);
     row->Add(m_DropDown, 0, wxLEFT, 3);
