@@ -32,38 +32,12 @@ struct SortKey {
         const bxProperty* Property;  // Other
     };
     union {
-        double NumberValue; // Number
-        uint64_t Prefix;    // Text: the first 8 bytes, top bits flipped, big-endian
+        double NumberValue;  // Number
+        bxTextDigest Digest; // Text
     };
-    uint8_t PlainBytes; // leading bytes that compare as plain characters
     enum : uint8_t { Missing, Number, Text, Other } Kind;
 };
-static_assert(sizeof(SortKey) <= 40, "sort keys stay small: a million of them are moved about");
-
-void SetPrefix(SortKey& key)
-{
-    // Bytes compare as signed chars: flipping the top bit makes that the
-    // unsigned order. Digits of a trailing number compare by value, so the
-    // plain part ends where such a number starts.
-    const std::string_view text = key.TextValue.View();
-    size_t digitTail = text.size();
-    while (digitTail > 0 && text[digitTail - 1] >= '0' && text[digitTail - 1] <= '9')
-        --digitTail;
-    key.Prefix = 0;
-    for (size_t i = 0; i < 8; ++i)
-        key.Prefix = (key.Prefix << 8) | (i < text.size() ? static_cast<uint8_t>(text[i]) ^ 0x80u : 0u);
-    key.PlainBytes = static_cast<uint8_t>(digitTail < 8 ? digitTail : 8);
-}
-
-int ComparePrefixes(const SortKey& a, const SortKey& b)
-{
-    const unsigned n = a.PlainBytes < b.PlainBytes ? a.PlainBytes : b.PlainBytes;
-    if (n == 0)
-        return 0;
-    const uint64_t mask = n == 8 ? ~uint64_t(0) : ~(~uint64_t(0) >> (8 * n));
-    const uint64_t pa = a.Prefix & mask, pb = b.Prefix & mask;
-    return pa == pb ? 0 : (pa < pb ? -1 : 1);
-}
+static_assert(sizeof(SortKey) <= 48, "sort keys stay small: a million of them are moved about");
 
 int CompareKeys(const SortKey& a, const SortKey& b)
 {
@@ -75,8 +49,8 @@ int CompareKeys(const SortKey& a, const SortKey& b)
         return a.NumberValue < b.NumberValue ? -1 : (a.NumberValue > b.NumberValue ? 1 : 0);
     if (a.Kind != b.Kind)
         return a.Kind == SortKey::Number ? -1 : 1;
-    if (const int byPrefix = ComparePrefixes(a, b))
-        return byPrefix;
+    if (const int byDigest = bxCompareTextDigests(a.Digest, b.Digest))
+        return byDigest;
     const std::string_view ta = a.TextValue.View(), tb = b.TextValue.View();
     return ta == tb ? 0 : bxCompareNonNumericText(ta, tb);
 }
@@ -171,8 +145,7 @@ void bxBaseListPropertyGrid::SortByColumn(int col, bool ascending)
         SortKey key;
         key.Object = object;
         key.Property = object ? byLabel.Find(*object) : nullptr;
-        key.Prefix = 0;
-        key.PlainBytes = 0;
+        key.NumberValue = 0;
         key.Kind = key.Property ? SortKey::Other : SortKey::Missing;
         std::string_view text;
         if (key.Property && !key.Property->IsNumeric() && key.Property->GetTextView(text)) {
@@ -183,7 +156,7 @@ void bxBaseListPropertyGrid::SortByColumn(int col, bool ascending)
             } else {
                 key.Kind = SortKey::Text;
                 key.TextValue = SortKey::Bytes{text.data(), text.size()};
-                SetPrefix(key);
+                key.Digest = bxMakeTextDigest(text);
             }
         }
         keys.push_back(key);

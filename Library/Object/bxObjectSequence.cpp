@@ -1,33 +1,33 @@
 #include "Library/Object/bxObjectSequence.h"
 
-void bxObjectSequence::push_back(value_type object)
+void bxObjectSequence::push_back(value_type object, const bxSortDigest& digest)
 {
     if (m_Blocks.empty() || m_Blocks.back().size() >= BlockLimit) {
         m_Blocks.emplace_back();
         m_Blocks.back().reserve(BlockLimit);
     }
-    m_Blocks.back().push_back(object);
+    m_Blocks.back().push_back(Item{object, digest});
     ++m_Size;
 }
 
-void bxObjectSequence::insert(Position position, value_type object)
+void bxObjectSequence::insert(Position position, value_type object, const bxSortDigest& digest)
 {
     if (IsEnd(position)) {
-        push_back(object);
+        push_back(object, digest);
         return;
     }
-    std::vector<value_type>& block = m_Blocks[position.Block];
-    block.insert(block.begin() + static_cast<std::ptrdiff_t>(position.Offset), object);
+    std::vector<Item>& block = m_Blocks[position.Block];
+    block.insert(block.begin() + static_cast<std::ptrdiff_t>(position.Offset), Item{object, digest});
     ++m_Size;
     SplitIfFull(position.Block);
 }
 
 void bxObjectSequence::SplitIfFull(size_t index)
 {
-    std::vector<value_type>& block = m_Blocks[index];
+    std::vector<Item>& block = m_Blocks[index];
     if (block.size() <= BlockLimit)
         return;
-    std::vector<value_type> upper(block.begin() + static_cast<std::ptrdiff_t>(block.size() / 2), block.end());
+    std::vector<Item> upper(block.begin() + static_cast<std::ptrdiff_t>(block.size() / 2), block.end());
     block.resize(block.size() / 2);
     upper.reserve(BlockLimit);
     m_Blocks.insert(m_Blocks.begin() + static_cast<std::ptrdiff_t>(index) + 1, std::move(upper));
@@ -35,7 +35,7 @@ void bxObjectSequence::SplitIfFull(size_t index)
 
 void bxObjectSequence::erase(Position position)
 {
-    std::vector<value_type>& block = m_Blocks[position.Block];
+    std::vector<Item>& block = m_Blocks[position.Block];
     block.erase(block.begin() + static_cast<std::ptrdiff_t>(position.Offset));
     --m_Size;
     if (block.empty())
@@ -53,7 +53,8 @@ std::vector<bxObjectSequence::value_type> bxObjectSequence::ToVector() const
     std::vector<value_type> out;
     out.reserve(m_Size);
     for (const auto& block : m_Blocks)
-        out.insert(out.end(), block.begin(), block.end());
+        for (const Item& item : block)
+            out.push_back(item.Object);
     return out;
 }
 
@@ -61,7 +62,7 @@ bxObjectSequence::Position bxObjectSequence::Find(const bxObjectWithProperties* 
 {
     for (size_t b = 0; b < m_Blocks.size(); ++b)
         for (size_t i = 0; i < m_Blocks[b].size(); ++i)
-            if (m_Blocks[b][i] == object)
+            if (m_Blocks[b][i].Object == object)
                 return Position{b, i};
     return EndPosition();
 }

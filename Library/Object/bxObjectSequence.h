@@ -1,11 +1,27 @@
 #ifndef BX_OBJECT_SEQUENCE_H
 #define BX_OBJECT_SEQUENCE_H
 
+#include <algorithm>
 #include <cstddef>
 #include <iterator>
 #include <vector>
 
+#include "Library/PropertyGridBaseClasses/bxTextCompare.h"
+
 class bxObjectWithProperties;
+
+// What a sorted pool knows of an object's first sort key, kept beside the
+// object's pointer so that most comparisons while inserting need not read
+// the object itself (a million objects do not fit in the cache).
+struct bxSortDigest {
+    enum : uint8_t { None, NumericProperty, TextNumber, Text } Kind = None;
+    uint16_t KeyIndex = 0; // the first sort key the object has
+    union {
+        double Number;
+        bxTextDigest TextDigest;
+    };
+    bxSortDigest() : Number(0) {}
+};
 
 // The ordered contents of a pool: a sequence of object pointers kept in
 // blocks, so that inserting in the middle of a million objects moves at
@@ -14,6 +30,11 @@ class bxObjectSequence
 {
 public:
     using value_type = bxObjectWithProperties*;
+
+    struct Item {
+        bxObjectWithProperties* Object;
+        bxSortDigest Digest;
+    };
 
     struct Position {
         size_t Block = 0;
@@ -33,7 +54,7 @@ public:
             : m_Sequence(sequence), m_Position(position)
         {
         }
-        value_type operator*() const { return m_Sequence->m_Blocks[m_Position.Block][m_Position.Offset]; }
+        value_type operator*() const { return m_Sequence->m_Blocks[m_Position.Block][m_Position.Offset].Object; }
         const_iterator& operator++()
         {
             if (++m_Position.Offset == m_Sequence->m_Blocks[m_Position.Block].size()) {
@@ -58,22 +79,44 @@ public:
     const_iterator end() const { return const_iterator(this, Position{m_Blocks.size(), 0}); }
     size_t size() const { return m_Size; }
     bool empty() const { return m_Size == 0; }
-    value_type front() const { return m_Blocks.front().front(); }
-    value_type back() const { return m_Blocks.back().back(); }
-    value_type at(Position position) const { return m_Blocks[position.Block][position.Offset]; }
+    value_type front() const { return m_Blocks.front().front().Object; }
+    value_type back() const { return m_Blocks.back().back().Object; }
+    value_type at(Position position) const { return m_Blocks[position.Block][position.Offset].Object; }
     Position EndPosition() const { return Position{m_Blocks.size(), 0}; }
     bool IsEnd(Position position) const { return position.Block >= m_Blocks.size(); }
 
-    void push_back(value_type object);
-    void insert(Position position, value_type object);
+    void push_back(value_type object, const bxSortDigest& digest = bxSortDigest());
+    void insert(Position position, value_type object, const bxSortDigest& digest = bxSortDigest());
     void erase(Position position);
     void clear();
     std::vector<value_type> ToVector() const;
 
+    // Takes out every object for which remove says so, in one pass; returns
+    // them in order.
+    template <typename Remove>
+    std::vector<value_type> RemoveIf(Remove remove)
+    {
+        std::vector<value_type> removed;
+        for (auto& block : m_Blocks) {
+            auto kept = block.begin();
+            for (auto it = block.begin(); it != block.end(); ++it) {
+                if (remove(it->Object))
+                    removed.push_back(it->Object);
+                else
+                    *kept++ = *it;
+            }
+            block.erase(kept, block.end());
+        }
+        m_Blocks.erase(std::remove_if(m_Blocks.begin(), m_Blocks.end(), [](const auto& b) { return b.empty(); }),
+                       m_Blocks.end());
+        m_Size -= removed.size();
+        return removed;
+    }
+
     // The first position holding object, or the end position.
     Position Find(const bxObjectWithProperties* object) const;
 
-    // The first position whose object satisfies newGoesBefore, for a
+    // The first position whose item satisfies newGoesBefore, for a
     // predicate that is false for a leading run and true after it; the end
     // position when it holds nowhere. The search first gallops a few steps
     // back from the end, so a place near the end (the usual case: notes
@@ -82,7 +125,7 @@ public:
     template <typename Predicate>
     Position UpperBound(Predicate newGoesBefore) const
     {
-        if (m_Blocks.empty() || !newGoesBefore(back()))
+        if (m_Blocks.empty() || !newGoesBefore(m_Blocks.back().back()))
             return EndPosition();
         // Blocks: find the first block whose last object satisfies the predicate.
         size_t high = m_Blocks.size() - 1; // satisfies
@@ -98,7 +141,7 @@ public:
             step *= 2;
         }
         const size_t block = FirstSatisfying(low, high, [&](size_t b) { return newGoesBefore(m_Blocks[b].back()); });
-        const std::vector<value_type>& objects = m_Blocks[block];
+        const std::vector<Item>& objects = m_Blocks[block];
         // Within the block, gallop back from its last object likewise.
         size_t last = objects.size() - 1; // satisfies
         size_t first = 0;
@@ -135,7 +178,7 @@ private:
 
     void SplitIfFull(size_t block);
 
-    std::vector<std::vector<value_type>> m_Blocks;
+    std::vector<std::vector<Item>> m_Blocks;
     size_t m_Size = 0;
 };
 

@@ -20,9 +20,10 @@ void bxPool::Notify(int code, bxObjectWithProperties* object)
     NotifyReferences(bxEVT_POOL_CHANGED, object, code, wxString());
 }
 
-void bxPool::InsertAt(bxObjectSequence::Position position, bxObjectWithProperties* object)
+void bxPool::InsertAt(bxObjectSequence::Position position, bxObjectWithProperties* object,
+                      const bxSortDigest& digest)
 {
-    m_Contents.insert(position, object);
+    m_Contents.insert(position, object, digest);
     object->AddPoolMembership();
 }
 
@@ -77,18 +78,9 @@ void bxPool::Clear(bool notify, bool deleteObjects, bool deselect)
 std::vector<bxObjectWithProperties*> bxPool::RemoveMatching(
     const std::function<bool(bxObjectWithProperties*)>& remove)
 {
-    std::vector<bxObjectWithProperties*> removed;
-    bxObjectSequence kept;
-    for (bxObjectWithProperties* object : m_Contents) {
-        if (remove(object)) {
-            removed.push_back(object);
-            object->RemovePoolMembership();
-        } else {
-            kept.push_back(object);
-        }
-    }
-    if (!removed.empty())
-        m_Contents = std::move(kept);
+    std::vector<bxObjectWithProperties*> removed = m_Contents.RemoveIf(remove);
+    for (bxObjectWithProperties* object : removed)
+        object->RemovePoolMembership();
     return removed;
 }
 
@@ -151,6 +143,61 @@ int bxSortedPool::CompareObjects(const bxObjectWithProperties& a, const bxObject
     return 0;
 }
 
+bxSortDigest bxSortedPool::MakeDigest(const bxObjectWithProperties& object) const
+{
+    bxSortDigest digest;
+    for (size_t k = 0; k < m_SortKeys.size(); ++k) {
+        const bxProperty* property = m_SortKeys[k].Find(object);
+        if (!property)
+            continue;
+        digest.KeyIndex = static_cast<uint16_t>(k);
+        std::string_view text;
+        if (property->IsNumeric()) {
+            digest.Kind = bxSortDigest::NumericProperty;
+            digest.Number = property->GetValueAsDouble();
+        } else if (property->GetTextView(text)) {
+            double number = 0;
+            if (bxParseNumber(text, number)) {
+                digest.Kind = bxSortDigest::TextNumber;
+                digest.Number = number;
+            } else {
+                digest.Kind = bxSortDigest::Text;
+                digest.TextDigest = bxMakeTextDigest(text);
+            }
+        }
+        break;
+    }
+    return digest;
+}
+
+namespace {
+
+// The order of two objects at the first key both have, when their digests
+// decide it; 0 when they do not.
+int CompareDigests(const bxSortDigest& a, const bxSortDigest& b)
+{
+    if (a.Kind == bxSortDigest::None || b.Kind == bxSortDigest::None || a.KeyIndex != b.KeyIndex)
+        return 0;
+    const bool aNumber = a.Kind != bxSortDigest::Text, bNumber = b.Kind != bxSortDigest::Text;
+    if ((a.Kind == bxSortDigest::NumericProperty) != (b.Kind == bxSortDigest::NumericProperty))
+        return 0; // a number property against a text: compared as texts
+    if (aNumber && bNumber)
+        return a.Number < b.Number ? -1 : (a.Number > b.Number ? 1 : 0);
+    if (aNumber != bNumber)
+        return aNumber ? -1 : 1; // a number sorts before a text
+    return bxCompareTextDigests(a.TextDigest, b.TextDigest);
+}
+
+} // namespace
+
+int bxSortedPool::CompareForInsert(const bxObjectWithProperties& object, const bxSortDigest& digest,
+                                   const bxObjectSequence::Item& existing) const
+{
+    if (const int decided = CompareDigests(digest, existing.Digest))
+        return decided;
+    return CompareObjects(object, *existing.Object);
+}
+
 bool bxSortedPool::NoteFirstKeyValue(const bxObjectWithProperties& object)
 {
     const bxProperty* first = m_FirstKeyValue.Find(object);
@@ -173,9 +220,10 @@ bool bxSortedPool::InsertSorted(bxObjectWithProperties* object, bool notify, boo
     if (m_SortKeys.empty())
         return Add(object, notify, false);
     const bool newGroup = NoteFirstKeyValue(*object);
+    const bxSortDigest digest = MakeDigest(*object);
     const bxObjectSequence::Position position = m_Contents.UpperBound(
-        [&](bxObjectWithProperties* existing) { return CompareObjects(*object, *existing) < 0; });
-    InsertAt(position, object);
+        [&](const bxObjectSequence::Item& existing) { return CompareForInsert(*object, digest, existing) < 0; });
+    InsertAt(position, object, digest);
     if (notify)
         Notify(bxPOOL_OBJECT_INSERTED, nullptr);
     return newGroup;

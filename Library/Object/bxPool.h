@@ -52,7 +52,8 @@ public:
 
 protected:
     void Notify(int code, bxObjectWithProperties* object);
-    void InsertAt(bxObjectSequence::Position position, bxObjectWithProperties* object);
+    void InsertAt(bxObjectSequence::Position position, bxObjectWithProperties* object,
+                  const bxSortDigest& digest = bxSortDigest());
     bxObjectSequence m_Contents;
 
 private:
@@ -80,6 +81,10 @@ public:
 
 private:
     bool NoteFirstKeyValue(const bxObjectWithProperties& object);
+    bxSortDigest MakeDigest(const bxObjectWithProperties& object) const;
+    // CompareObjects, decided by the digests where they can.
+    int CompareForInsert(const bxObjectWithProperties& object, const bxSortDigest& digest,
+                         const bxObjectSequence::Item& existing) const;
 
     wxArrayString m_SortKeyNames;
     std::vector<bxPropertyLocator> m_SortKeys;

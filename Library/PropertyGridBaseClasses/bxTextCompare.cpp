@@ -166,3 +166,25 @@ static int CompareFromStart(std::string_view a, std::string_view b)
         return 0;
     return a.size() < b.size() ? -1 : 1;
 }
+
+bxTextDigest bxMakeTextDigest(std::string_view text)
+{
+    // Bytes compare as signed chars: flipping the top bit makes that the
+    // unsigned order. The plain part ends where a trailing number starts.
+    bxTextDigest digest{};
+    const size_t digitTail = DigitTail(text);
+    for (size_t i = 0; i < 8; ++i)
+        digest.Prefix = (digest.Prefix << 8) | (i < text.size() ? static_cast<uint8_t>(text[i]) ^ 0x80u : 0u);
+    digest.PlainBytes = static_cast<uint8_t>(digitTail < 8 ? digitTail : 8);
+    return digest;
+}
+
+int bxCompareTextDigests(const bxTextDigest& a, const bxTextDigest& b)
+{
+    const unsigned n = a.PlainBytes < b.PlainBytes ? a.PlainBytes : b.PlainBytes;
+    if (n == 0)
+        return 0;
+    const uint64_t mask = n == 8 ? ~uint64_t(0) : ~(~uint64_t(0) >> (8 * n));
+    const uint64_t pa = a.Prefix & mask, pb = b.Prefix & mask;
+    return pa == pb ? 0 : (pa < pb ? -1 : 1);
+}

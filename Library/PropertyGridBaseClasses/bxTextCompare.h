@@ -1,6 +1,7 @@
 #ifndef BX_TEXT_COMPARE_H
 #define BX_TEXT_COMPARE_H
 
+#include <cstdint>
 #include <string_view>
 
 // Natural text order used for sorting lists and pools: texts that are whole
@@ -12,6 +13,18 @@ int bxCompareText(std::string_view a, std::string_view b);
 
 // The same order for two texts known not to be whole numbers.
 int bxCompareNonNumericText(std::string_view a, std::string_view b);
+
+// The first bytes of a text in a form that orders like the natural text
+// order as far as they reach: a comparison of two digests that differ in
+// their plain bytes gives the texts' order without reading the texts again.
+struct bxTextDigest {
+    uint64_t Prefix;    // first 8 bytes, top bits flipped, big-endian
+    uint8_t PlainBytes; // leading bytes before a trailing number can start
+};
+bxTextDigest bxMakeTextDigest(std::string_view text);
+// <0 or >0 when the digests decide the order of two non-numeric texts; 0
+// when they do not (the texts must then be compared).
+int bxCompareTextDigests(const bxTextDigest& a, const bxTextDigest& b);
 
 // True when the whole text reads as a finite floating-point number (leading
 // white space and a sign allowed, as the C library reads it).

@@ -204,21 +204,37 @@ TEST(SortedPool, WithoutKeysKeepsInsertionOrder)
     pool.Clear(false);
 }
 
-TEST(SortedPool, ManyRandomInsertionsMatchAStableSort)
+// Random insertions of many objects against a plain stable sort by the same
+// comparison, with keys the comparison orders consistently: numbers, UIDs
+// and plain words; first keys of each kind, so that every shortcut of the
+// insertion is exercised.
+class RandomInsertions : public ::testing::TestWithParam<std::vector<const char*>>
+{
+};
+
+TEST_P(RandomInsertions, MatchAStableSort)
 {
     std::mt19937 random(1234);
-    const char* words[] = {"fan", "gobo", "lamp", "motor", "pan"};
+    const char* words[] = {"fan", "gobo", "lamp", "motor", "pan", "lamps", "Lamp", "\xc3\xa9tat"};
     std::vector<std::unique_ptr<Item>> items;
     for (int i = 0; i < 20000; ++i) {
         const int number = static_cast<int>(random() % 400);
-        const wxString uid = wxString::Format("%04X-%08X", static_cast<unsigned>(random() % 16),
-                                              static_cast<unsigned>(random() % 50));
-        items.push_back(std::make_unique<Item>(words[random() % 5], uid, number));
+        wxString uid;
+        switch (random() % 3) {
+        case 0:
+            uid = wxString::Format("%04X-%08X", static_cast<unsigned>(random() % 16), static_cast<unsigned>(random() % 50));
+            break;
+        case 1:
+            uid = wxString::Format("%u", static_cast<unsigned>(random() % 1000));
+            break;
+        default:
+            uid = wxString::FromUTF8(words[random() % 8]);
+        }
+        items.push_back(std::make_unique<Item>(wxString::FromUTF8(words[random() % 8]), uid, number));
     }
     bxSortedPool pool;
-    pool.AddSortKey("GenericNumber");
-    pool.AddSortKey("GenericDescription");
-    pool.AddSortKey("GenericUID");
+    for (const char* key : GetParam())
+        pool.AddSortKey(key);
     for (auto& item : items)
         pool.InsertSorted(item.get(), false, false);
 
@@ -231,6 +247,11 @@ TEST(SortedPool, ManyRandomInsertionsMatchAStableSort)
     EXPECT_EQ(Contents(pool), expected);
     pool.Clear(false);
 }
+
+INSTANTIATE_TEST_SUITE_P(KeyOrders, RandomInsertions,
+                         ::testing::Values(std::vector<const char*>{"GenericNumber", "GenericDescription", "GenericUID"},
+                                           std::vector<const char*>{"GenericUID", "GenericDescription"},
+                                           std::vector<const char*>{"GenericNothing", "GenericDescription", "GenericNumber"}));
 
 TEST(SortedPool, DeselectAllDeselectsEveryObject)
 {
