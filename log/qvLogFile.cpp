@@ -170,8 +170,7 @@ qvLogFile::qvLogFile(bxSortedPool& pool) : m_Pool(pool)
 
 qvLogFile::~qvLogFile()
 {
-    if (m_LockHeld)
-        Lock(false);
+    Lock(false);
 }
 
 void qvLogFile::SetPath(const wxString& path)
@@ -214,14 +213,19 @@ bool qvLogFile::CreateEmpty(const wxString& path)
 
 bool qvLogFile::Lock(bool lock)
 {
-    const std::string lockPath = FileSystemPath(LockPathFor(m_Path));
     if (!lock) {
-        if (!m_LockHeld)
+        if (m_HeldLock.empty())
             return false;
-        m_LockHeld = false;
-        return unlink(lockPath.c_str()) == 0;
+        const bool removed = unlink(m_HeldLock.c_str()) == 0;
+        m_HeldLock.clear();
+        return removed;
     }
-    if (m_LockHeld || m_Path.empty())
+    return !m_Path.empty() && TakeLock(FileSystemPath(LockPathFor(m_Path)));
+}
+
+bool qvLogFile::TakeLock(const std::string& lockPath)
+{
+    if (!m_HeldLock.empty())
         return false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         // Created exclusively and never through a symbolic link.
@@ -233,7 +237,7 @@ bool qvLogFile::Lock(bool lock)
                 unlink(lockPath.c_str());
                 return false;
             }
-            m_LockHeld = true;
+            m_HeldLock = lockPath;
             return true;
         }
         if (errno != EEXIST)
@@ -249,11 +253,14 @@ bool qvLogFile::Lock(bool lock)
     return false;
 }
 
-bool qvLogFile::LockWithin(int waitMs)
+bool qvLogFile::LockWithin(const wxString& logPath, int waitMs)
 {
+    if (logPath.empty())
+        return false;
+    const std::string lockPath = FileSystemPath(LockPathFor(logPath));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    while (!Lock(true)) {
-        if (m_Path.empty() || std::chrono::steady_clock::now() >= deadline)
+    while (!TakeLock(lockPath)) {
+        if (std::chrono::steady_clock::now() >= deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -306,7 +313,7 @@ size_t qvLogFile::Load(const wxString& path, bool importMode)
     m_Pool.BeginUpdate();
     const bool current = !importMode && path == m_Path;
     // Read the current log while no other instance writes to it.
-    const bool locked = current && LockWithin(2000);
+    const bool locked = current && LockWithin(m_Path, 2000);
     const MappedFile file(path);
     size_t added = 0;
     if (file.IsOk()) {
@@ -318,6 +325,14 @@ size_t qvLogFile::Load(const wxString& path, bool importMode)
         Lock(false);
     m_Pool.EndUpdate();
     return added;
+}
+
+bool qvLogFile::FileChangedSinceMark() const
+{
+    struct stat st;
+    if (m_Path.empty() || stat(FileSystemPath(m_Path).c_str(), &st) != 0)
+        return false;
+    return !m_Mark.Known || st.st_dev != m_Mark.Device || st.st_ino != m_Mark.Inode || st.st_size != m_Mark.End;
 }
 
 size_t qvLogFile::CatchUp()
@@ -350,7 +365,8 @@ size_t qvLogFile::CatchUp()
 
 size_t qvLogFile::SyncFromFile(int lockWaitMs)
 {
-    if (m_Path.empty() || !LockWithin(lockWaitMs))
+    // Called every second: the lock is taken only when there is something to read.
+    if (!FileChangedSinceMark() || !LockWithin(m_Path, lockWaitMs))
         return 0;
     const size_t added = CatchUp();
     Lock(false);
@@ -361,7 +377,7 @@ bool qvLogFile::FlushPending(int lockWaitMs)
 {
     if (m_Pending.empty())
         return true;
-    if (m_Path.empty() || !LockWithin(lockWaitMs))
+    if (!LockWithin(m_Path, lockWaitMs))
         return false;
     CatchUp();
     const int fd = open(FileSystemPath(m_Path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
@@ -395,13 +411,8 @@ bool qvLogFile::Rewrite(const wxString& path, int lockWaitMs)
         return false;
     }
     const bool current = path == m_Path;
-    const wxString previousPath = m_Path;
-    if (!current)
-        m_Path = path; // the lock lives beside the file being written
-    const bool locked = LockWithin(lockWaitMs);
-    if (!current)
-        m_Path = previousPath;
-    if (!locked) {
+    // The lock lives beside the file being written.
+    if (!LockWithin(path, lockWaitMs)) {
         bxDebugPrint("Could not open file..\n");
         return false;
     }
@@ -453,10 +464,6 @@ bool qvLogFile::Rewrite(const wxString& path, int lockWaitMs)
     } else {
         bxDebugPrint("Could not open file..\n");
     }
-    if (!current)
-        m_Path = path;
     Lock(false);
-    if (!current)
-        m_Path = previousPath;
     return ok;
 }

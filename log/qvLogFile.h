@@ -82,7 +82,11 @@ private:
         bool Known = false;
     };
 
-    bool LockWithin(int waitMs);
+    // The lock beside the file at lockPath's folder; waits up to waitMs.
+    bool TakeLock(const std::string& lockPath);
+    bool LockWithin(const wxString& logPath, int waitMs);
+    // Whether the current log is another file, or longer, than last seen.
+    bool FileChangedSinceMark() const;
     // With the lock held: takes in what changed since the mark.
     size_t CatchUp();
     size_t ReadInto(std::string_view bytes, size_t from, bool skipDuplicates, bool makePending);
@@ -93,7 +97,7 @@ private:
     std::vector<qvEntry*> m_Pending;
     double m_OldestPendingSince = 0;
     FileMark m_Mark;
-    bool m_LockHeld = false;
+    std::string m_HeldLock; // path of the lock file this instance holds, or empty
 };
 
 #endif

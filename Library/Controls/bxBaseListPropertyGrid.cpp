@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "Library/Object/bxObjectSequence.h"
 #include "Library/PropertyGridBaseClasses/bxTextCompare.h"
 
 wxBEGIN_EVENT_TABLE(bxBaseListPropertyGrid, bxBaseList)
@@ -17,42 +18,29 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-// What a row sorts by, read once per sort. The first bytes of a text are
-// kept in the key, so that most comparisons of a million rows are decided
+// What a row sorts by, read once per sort. The digest of a text keeps its
+// first bytes, so that most comparisons of a million rows are decided
 // without reading the objects' memory again.
 struct SortKey {
     bxObjectWithProperties* Object;
-    struct Bytes {
-        const char* Data;
-        size_t Size;
-        std::string_view View() const { return std::string_view(Data, Size); }
-    };
-    union {
-        Bytes TextValue;             // Text
-        const bxProperty* Property;  // Other
-    };
-    union {
-        double NumberValue;  // Number
-        bxTextDigest Digest; // Text
-    };
-    enum : uint8_t { Missing, Number, Text, Other } Kind;
+    const bxProperty* Property;
+    std::string_view Text;
+    bxSortDigest Digest;
 };
-static_assert(sizeof(SortKey) <= 48, "sort keys stay small: a million of them are moved about");
 
+// Properties compare with Compare, texts by the natural text order; a row
+// without the property compares equal to every other.
 int CompareKeys(const SortKey& a, const SortKey& b)
 {
-    if (a.Kind == SortKey::Missing || b.Kind == SortKey::Missing)
+    if (!a.Property || !b.Property)
         return 0;
-    if (a.Kind == SortKey::Other || b.Kind == SortKey::Other)
+    if (!a.Digest.IsTextual() || !b.Digest.IsTextual())
         return a.Property->Compare(*b.Property);
-    if (a.Kind == SortKey::Number && b.Kind == SortKey::Number)
-        return a.NumberValue < b.NumberValue ? -1 : (a.NumberValue > b.NumberValue ? 1 : 0);
-    if (a.Kind != b.Kind)
-        return a.Kind == SortKey::Number ? -1 : 1;
-    if (const int byDigest = bxCompareTextDigests(a.Digest, b.Digest))
+    if (const int byDigest = bxCompareSortDigests(a.Digest, b.Digest))
         return byDigest;
-    const std::string_view ta = a.TextValue.View(), tb = b.TextValue.View();
-    return ta == tb ? 0 : bxCompareNonNumericText(ta, tb);
+    if (a.Digest.Kind != bxSortDigest::Text || b.Digest.Kind != bxSortDigest::Text)
+        return 0; // equal numbers
+    return a.Text == b.Text ? 0 : bxCompareNonNumericText(a.Text, b.Text);
 }
 
 } // namespace
@@ -142,23 +130,9 @@ void bxBaseListPropertyGrid::SortByColumn(int col, bool ascending)
     std::vector<SortKey> keys;
     keys.reserve(Rows().size());
     for (bxObjectWithProperties* object : Rows()) {
-        SortKey key;
-        key.Object = object;
-        key.Property = object ? byLabel.Find(*object) : nullptr;
-        key.NumberValue = 0;
-        key.Kind = key.Property ? SortKey::Other : SortKey::Missing;
-        std::string_view text;
-        if (key.Property && !key.Property->IsNumeric() && key.Property->GetTextView(text)) {
-            double number = 0;
-            if (bxParseNumber(text, number)) {
-                key.Kind = SortKey::Number;
-                key.NumberValue = number;
-            } else {
-                key.Kind = SortKey::Text;
-                key.TextValue = SortKey::Bytes{text.data(), text.size()};
-                key.Digest = bxMakeTextDigest(text);
-            }
-        }
+        SortKey key{object, object ? byLabel.Find(*object) : nullptr, {}, {}};
+        if (key.Property)
+            key.Digest = bxMakeSortDigest(*key.Property, &key.Text);
         keys.push_back(key);
     }
     std::stable_sort(keys.begin(), keys.end(), [ascending](const SortKey& a, const SortKey& b) {

@@ -1,5 +1,43 @@
 #include "Library/Object/bxObjectSequence.h"
 
+#include "Library/PropertyGridBaseClasses/bxProperty.h"
+
+bxSortDigest bxMakeSortDigest(const bxProperty& property, std::string_view* text)
+{
+    bxSortDigest digest;
+    std::string_view view;
+    if (property.IsNumeric()) {
+        digest.Kind = bxSortDigest::NumericProperty;
+        digest.Number = property.GetValueAsDouble();
+    } else if (property.GetTextView(view)) {
+        double number = 0;
+        if (bxParseNumber(view, number)) {
+            digest.Kind = bxSortDigest::TextNumber;
+            digest.Number = number;
+        } else {
+            digest.Kind = bxSortDigest::Text;
+            digest.TextDigest = bxMakeTextDigest(view);
+        }
+        if (text)
+            *text = view;
+    }
+    return digest;
+}
+
+int bxCompareSortDigests(const bxSortDigest& a, const bxSortDigest& b)
+{
+    if (a.Kind == bxSortDigest::None || b.Kind == bxSortDigest::None || a.KeyIndex != b.KeyIndex)
+        return 0;
+    if ((a.Kind == bxSortDigest::NumericProperty) != (b.Kind == bxSortDigest::NumericProperty))
+        return 0; // a number property against a text: compared as texts
+    const bool aNumber = a.Kind != bxSortDigest::Text, bNumber = b.Kind != bxSortDigest::Text;
+    if (aNumber && bNumber)
+        return a.Number < b.Number ? -1 : (a.Number > b.Number ? 1 : 0);
+    if (aNumber != bNumber)
+        return aNumber ? -1 : 1; // a number sorts before a text
+    return bxCompareTextDigests(a.TextDigest, b.TextDigest);
+}
+
 void bxObjectSequence::push_back(value_type object, const bxSortDigest& digest)
 {
     if (m_Blocks.empty() || m_Blocks.back().size() >= BlockLimit) {

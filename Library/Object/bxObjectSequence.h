@@ -9,6 +9,7 @@
 #include "Library/PropertyGridBaseClasses/bxTextCompare.h"
 
 class bxObjectWithProperties;
+class bxProperty;
 
 // What a sorted pool knows of an object's first sort key, kept beside the
 // object's pointer so that most comparisons while inserting need not read
@@ -21,7 +22,15 @@ struct bxSortDigest {
         bxTextDigest TextDigest;
     };
     bxSortDigest() : Number(0) {}
+    bool IsTextual() const { return Kind == TextNumber || Kind == Text; }
 };
+
+// The digest of one property's value; text receives the value's text when
+// the property has one.
+bxSortDigest bxMakeSortDigest(const bxProperty& property, std::string_view* text = nullptr);
+// <0 or >0 when two digests of the same key decide the order of their
+// values; 0 when they do not (the values must then be compared).
+int bxCompareSortDigests(const bxSortDigest& a, const bxSortDigest& b);
 
 // The ordered contents of a pool: a sequence of object pointers kept in
 // blocks, so that inserting in the middle of a million objects moves at

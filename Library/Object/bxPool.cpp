@@ -145,55 +145,20 @@ int bxSortedPool::CompareObjects(const bxObjectWithProperties& a, const bxObject
 
 bxSortDigest bxSortedPool::MakeDigest(const bxObjectWithProperties& object) const
 {
-    bxSortDigest digest;
     for (size_t k = 0; k < m_SortKeys.size(); ++k) {
-        const bxProperty* property = m_SortKeys[k].Find(object);
-        if (!property)
-            continue;
-        digest.KeyIndex = static_cast<uint16_t>(k);
-        std::string_view text;
-        if (property->IsNumeric()) {
-            digest.Kind = bxSortDigest::NumericProperty;
-            digest.Number = property->GetValueAsDouble();
-        } else if (property->GetTextView(text)) {
-            double number = 0;
-            if (bxParseNumber(text, number)) {
-                digest.Kind = bxSortDigest::TextNumber;
-                digest.Number = number;
-            } else {
-                digest.Kind = bxSortDigest::Text;
-                digest.TextDigest = bxMakeTextDigest(text);
-            }
+        if (const bxProperty* property = m_SortKeys[k].Find(object)) {
+            bxSortDigest digest = bxMakeSortDigest(*property);
+            digest.KeyIndex = static_cast<uint16_t>(k);
+            return digest;
         }
-        break;
     }
-    return digest;
+    return bxSortDigest();
 }
-
-namespace {
-
-// The order of two objects at the first key both have, when their digests
-// decide it; 0 when they do not.
-int CompareDigests(const bxSortDigest& a, const bxSortDigest& b)
-{
-    if (a.Kind == bxSortDigest::None || b.Kind == bxSortDigest::None || a.KeyIndex != b.KeyIndex)
-        return 0;
-    const bool aNumber = a.Kind != bxSortDigest::Text, bNumber = b.Kind != bxSortDigest::Text;
-    if ((a.Kind == bxSortDigest::NumericProperty) != (b.Kind == bxSortDigest::NumericProperty))
-        return 0; // a number property against a text: compared as texts
-    if (aNumber && bNumber)
-        return a.Number < b.Number ? -1 : (a.Number > b.Number ? 1 : 0);
-    if (aNumber != bNumber)
-        return aNumber ? -1 : 1; // a number sorts before a text
-    return bxCompareTextDigests(a.TextDigest, b.TextDigest);
-}
-
-} // namespace
 
 int bxSortedPool::CompareForInsert(const bxObjectWithProperties& object, const bxSortDigest& digest,
                                    const bxObjectSequence::Item& existing) const
 {
-    if (const int decided = CompareDigests(digest, existing.Digest))
+    if (const int decided = bxCompareSortDigests(digest, existing.Digest))
         return decided;
     return CompareObjects(object, *existing.Object);
 }
