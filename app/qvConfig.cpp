@@ -6,6 +6,7 @@
 #include <wx/utils.h>
 
 const char* const qvCONFIG_LAST_FILE = "LastFile";
+const char* const qvCONFIG_NETWORK_INTERFACE = "NetworkInterface";
 
 namespace {
 

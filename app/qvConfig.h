@@ -5,6 +5,8 @@
 
 // The program's one setting: the full path of the current log file.
 extern const char* const qvCONFIG_LAST_FILE;
+// The network interface chosen for the announce (its name); absent: none.
+extern const char* const qvCONFIG_NETWORK_INTERFACE;
 
 // The configuration store "QavlonRIQ" of the vendor set on the application.
 // On Linux it lives in the XDG configuration folder ($XDG_CONFIG_HOME, or

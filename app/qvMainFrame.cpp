@@ -13,12 +13,15 @@
 #include "Library/Controls/bxFilterList.h"
 #include "Library/Object/bxPool.h"
 #include "Library/PropertyGridBaseClasses/bxPropertyGrid.h"
+#include "Library/PropertyGridBaseClasses/bxText.h"
 #include "app/qvArt.h"
 #include "app/qvConfig.h"
 #include "Library/Object/bxDebug.h"
 #include "app/qvGlobals.h"
 #include "app/qvIds.h"
+#include "app/qvLogFolderDialog.h"
 #include "log/qvEntry.h"
+#include "log/qvFixtureHistory.h"
 #include "log/qvLogFile.h"
 #include "log/qvNoteIndex.h"
 #include "wizard/qvEntryWizard.h"
@@ -71,9 +74,8 @@ qvMainFrame::qvMainFrame()
     CreatePropertyGrid();
     SetUpDockingManager();
     CreateEntryList();
-    m_NicDialog.SetForegroundColour(wxColour(150, 150, 150));
-    m_NicDialog.SetBackgroundColour(wxColour(100, 100, 100));
     m_Config = qvCreateConfigStore();
+    RestoreNetworkInterface();
     AddPanes();
     m_Socket.SetNoteSink(this);
     if (!m_Socket.Start())
@@ -90,6 +92,8 @@ qvMainFrame::qvMainFrame()
     CreateToolBarWithTools();
     CreateMenuBar();
     CreateStatusBar(3);
+    const int statusWidths[] = {-3, 200, -2};
+    SetStatusWidths(3, statusWidths);
     LoadStartupLog();
     UpdateStatusBar();
 }
@@ -216,10 +220,10 @@ void qvMainFrame::CreateMenuBar()
     fileMenu->Append(wxID_EXIT, "E&xit\tCtrl-q", _("Quit Qavlon R!Q"));
     menuBar->Append(fileMenu, _("&File"));
     auto* editMenu = new wxMenu();
-    editMenu->Append(ID_MANUAL_ENTRY, _("Manual Entry\tCtrl-m"), _("Add manual a new Entry's"));
-    editMenu->Append(ID_REMOVE_DUPLICATES, _("Remove Duplicates"), _("Remove duplicate Entry's"));
+    editMenu->Append(ID_MANUAL_ENTRY, _("Manual Entry\tCtrl-m"), _("Add a new note by hand or with a QR code scanner"));
+    editMenu->Append(ID_REMOVE_DUPLICATES, _("Remove Duplicates"), _("Remove duplicate entries"));
     editMenu->Append(ID_SELECT_NIC, _("Select Nework Interface"),
-                     _("Select the Nework Interface used for communication"));
+                     _("Select the Network Interface used for communication"));
     menuBar->Append(editMenu, _("&Edit"));
     auto* helpMenu = new wxMenu();
     // With an empty help text the toolkit gives this stock item its own.
@@ -245,9 +249,16 @@ void qvMainFrame::LoadStartupLog()
     if (!lastFile.empty() && wxFileName::FileExists(lastFile)) {
         m_Log->SetPath(lastFile);
         LoadLog(lastFile, false);
-        return;
     }
-    ChooseLogLocation();
+}
+
+void qvMainFrame::OfferNewLogIfNone()
+{
+    if (GetLogPath().empty())
+        ChooseLogLocation();
+    // Back to the window, so that its shortcuts work without a click.
+    Raise();
+    m_EntryList->GetList()->SetFocus();
 }
 
 void qvMainFrame::LoadLog(const wxString& path, bool importMode)
@@ -264,21 +275,45 @@ void qvMainFrame::SaveLog(const wxString& path)
 void qvMainFrame::SaveLogAs(const wxString& path)
 {
     wxString target = path;
-    if (target.empty()) {
-        wxFileDialog dialog(this, _("Save file"), wxEmptyString, qvLOG_DEFAULT_NAME, "Qavlon R!Q settings(*.csv)|*.csv",
-                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
+    const bool chosen = target.empty();
+    if (chosen) {
+        wxFileDialog dialog(this, _("Save file"), CurrentLogFolder(), qvLOG_DEFAULT_NAME,
+                            "Qavlon R!Q settings(*.csv)|*.csv", wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition,
+                            wxDefaultSize, "filedlg");
         if (dialog.ShowModal() != wxID_OK)
             return;
-        target = dialog.GetPath();
+        target = WithCsvExtension(dialog.GetPath());
     }
+    const wxString previous = GetLogPath();
     m_Log->SetPath(target);
     SaveLog(target);
+    if (chosen || target != previous)
+        ShowNotice(wxString::Format(_("Saved as %s: new notes now go to this file"), target));
+}
+
+wxString qvMainFrame::WithCsvExtension(const wxString& path)
+{
+    wxFileName name(path);
+    if (!name.HasExt())
+        name.SetExt("csv");
+    return name.GetFullPath();
+}
+
+wxString qvMainFrame::CurrentLogFolder() const
+{
+    return GetLogPath().empty() ? wxString() : wxFileName(GetLogPath()).GetPath();
+}
+
+void qvMainFrame::ShowNotice(const wxString& notice)
+{
+    m_Notice = notice;
+    m_NoticeUntil = wxGetLocalTime() + NoticeSeconds;
+    UpdateStatusBar();
 }
 
 void qvMainFrame::ChooseLogLocation()
 {
-    wxDirDialog dialog(this, _("Select the location for the Fixture Note Log file"), wxEmptyString,
-                       wxDD_DEFAULT_STYLE, wxDefaultPosition, wxDefaultSize, "wxDirCtrl");
+    qvLogFolderDialog dialog(this, GetLogPath().empty() ? qvLogFolderDialog::DefaultFolder() : CurrentLogFolder());
     if (dialog.ShowModal() == wxID_OK)
         StartNewLogIn(dialog.GetPath());
 }
@@ -294,9 +329,14 @@ void qvMainFrame::StartNewLogIn(const wxString& folder)
             OpenLog(path);
         return;
     }
+    // The old log keeps its notes (pending ones are written to it first);
+    // the new one starts empty.
+    ClearLog();
     m_Log->SetPath(path);
-    qvLogFile::CreateEmpty(path);
+    if (!qvLogFile::CreateEmpty(path))
+        ShowNotice(wxString::Format(_("The log %s cannot be created"), path));
     RememberLogPath(path);
+    UpdateStatusBar();
 }
 
 void qvMainFrame::OpenLog(const wxString& path)
@@ -354,6 +394,8 @@ void qvMainFrame::UpdateStatusBar()
         return;
     wxString log = GetLogPath().empty() ? _("Notes are not being saved: choose a log file with File > New or Open")
                                         : _("Log: ") + GetLogPath();
+    if (!m_Notice.empty() && wxGetLocalTime() < m_NoticeUntil)
+        log = m_Notice;
     const size_t pending = m_Log->GetPending().size();
     // A flush holds the lock for milliseconds; notes waiting longer are worth a word.
     if (pending > 0 && m_Log->OldestPendingAge() > 3.0)
@@ -363,11 +405,14 @@ void qvMainFrame::UpdateStatusBar()
     SetStatusText(wxString::Format(_("%d of %zu notes shown"), m_EntryList->GetList()->GetItemCount(),
                                    g_Pool->GetCount()),
                   1);
-    SetStatusText(m_Socket.IsOpen()
-                      ? wxString::Format(_("Listening for notes on UDP %d"), static_cast<int>(qvZELNET_LOCAL_PORT))
-                      : wxString::Format(_("UDP %d is unavailable: no network notes"),
-                                         static_cast<int>(qvZELNET_LOCAL_PORT)),
-                  2);
+    wxString network =
+        m_Socket.IsOpen()
+            ? wxString::Format(_("Listening for notes on UDP %d"), static_cast<int>(qvZELNET_LOCAL_PORT))
+            : wxString::Format(_("UDP %d is taken by another program (another copy?): no network notes here"),
+                               static_cast<int>(qvZELNET_LOCAL_PORT));
+    if (!m_AnnounceInterface.empty())
+        network += wxString::Format(_(" | announcing on %s (%s)"), m_AnnounceInterface, m_Socket.GetAnnounceAddress());
+    SetStatusText(network, 2);
 }
 
 void qvMainFrame::OnManualEntry(wxCommandEvent&)
@@ -375,14 +420,28 @@ void qvMainFrame::OnManualEntry(wxCommandEvent&)
     auto* entry = new qvEntry();
     entry->SetTimestampNow();
     entry->SetUserFromLogin();
-    auto* wizard = new qvEntryWizard(this, entry);
+    auto lookup = [](const wxString& uid) { return qvFindFixtureHistory(g_Pool->GetObjects(), bxToUtf8(uid)); };
+    auto* wizard = new qvEntryWizard(this, entry, lookup);
     wizard->Run();
-    if (wizard->GetReturnCode() == wxID_OK)
+    if (wizard->GetReturnCode() == wxID_OK) {
+        // The note is made when Finish is pressed, and knows what the log
+        // knows of its fixture.
+        entry->SetTimestampNow();
+        TakeFixtureContext(*entry, qvFindFixtureHistory(g_Pool->GetObjects(), entry->UID().GetUtf8()));
         AddNewEntry(entry);
-    else
+    } else {
         delete entry;
+    }
     wizard->Destroy();
     UpdateStatusBar();
+}
+
+void qvMainFrame::TakeFixtureContext(qvEntry& entry, const qvFixtureHistory& history)
+{
+    if (!history.Latest)
+        return;
+    entry.FixtureID().SetTextUtf8(history.Latest->FixtureID().GetUtf8());
+    entry.Show().SetTextUtf8(history.Latest->Show().GetUtf8());
 }
 
 bool qvMainFrame::IsDuplicateEntry(const qvEntry* a, const qvEntry* b)
@@ -427,6 +486,27 @@ void qvMainFrame::OnSelectNic(wxCommandEvent&)
 void qvMainFrame::OnNicChanged(wxCommandEvent&)
 {
     bxDebugPrint("IP Settings Changed..\n");
+    m_Config->Write(qvCONFIG_NETWORK_INTERFACE, m_NicDialog.GetChosenDescription());
+    m_Config->Flush();
+    AnnounceOnChosenInterface();
+    UpdateStatusBar();
+}
+
+void qvMainFrame::RestoreNetworkInterface()
+{
+    const wxString chosen = m_Config->Read(qvCONFIG_NETWORK_INTERFACE, wxString());
+    if (!chosen.empty() && m_NicDialog.ChooseAdapter(chosen))
+        AnnounceOnChosenInterface();
+    else
+        m_AnnounceInterface.clear();
+}
+
+// The subnet broadcast of the chosen adapter reaches devices on that network
+// even when it is not the one of the default route.
+void qvMainFrame::AnnounceOnChosenInterface()
+{
+    m_AnnounceInterface = m_NicDialog.GetChosenDescription();
+    m_Socket.SetAnnounceAddress(FormatIPv4(m_NicDialog.GetChosenBroadcast()));
 }
 
 void qvMainFrame::OnSocket(wxSocketEvent& event)
@@ -471,7 +551,7 @@ void qvMainFrame::OnOpen(wxCommandEvent&)
         if (answer == wxID_YES)
             SaveLog(GetLogPath());
     }
-    wxFileDialog dialog(this, _("Select a .csv file"), wxEmptyString, wxEmptyString, "* (*.csv)|*.csv",
+    wxFileDialog dialog(this, _("Select a .csv file"), CurrentLogFolder(), wxEmptyString, "* (*.csv)|*.csv",
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, "filedlg");
     if (dialog.ShowModal() == wxID_OK)
         OpenLog(dialog.GetPath());
@@ -481,7 +561,7 @@ void qvMainFrame::OnOpen(wxCommandEvent&)
 
 void qvMainFrame::OnImportData(wxCommandEvent&)
 {
-    wxFileDialog dialog(this, _("Select a .csv file"), wxEmptyString, wxEmptyString, "* (*.csv)|*.csv",
+    wxFileDialog dialog(this, _("Select a .csv file"), CurrentLogFolder(), wxEmptyString, "* (*.csv)|*.csv",
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, "filedlg");
     if (dialog.ShowModal() == wxID_OK)
         LoadLog(dialog.GetPath(), true);

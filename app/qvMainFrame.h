@@ -16,6 +16,7 @@ class wxConfigBase;
 class bxFilterList;
 class qvEntry;
 class qvLogFile;
+struct qvFixtureHistory;
 
 // The program's one main window: the log's list and property grid in two
 // docked panes, the menus, the toolbar and the one-second timer.
@@ -35,6 +36,13 @@ public:
     void SaveLog(const wxString& path);
     void SaveLogAs(const wxString& path);
     void ChooseLogLocation();
+    // At start-up, once the window is shown: asks for a folder when no log
+    // was found, then gives the window the keyboard focus.
+    void OfferNewLogIfNone();
+    // path with ".csv" added when it has no extension.
+    static wxString WithCsvExtension(const wxString& path);
+    // Says something in the status bar for a few seconds.
+    void ShowNotice(const wxString& notice);
     // What New does once a folder is chosen.
     void StartNewLogIn(const wxString& folder);
     // What Open does once a file is chosen: the log in memory is replaced.
@@ -51,11 +59,14 @@ public:
     // Adds a new entry at the end of the log; it reaches the file within a
     // second.
     void AddNewEntry(qvEntry* entry);
+    // A manual note takes Fixture ID and Show from the latest note of its UID.
+    static void TakeFixtureContext(qvEntry& entry, const qvFixtureHistory& history);
 
     // A zelNET note becomes a new entry.
     void AddNoteFromDatagram(const qvZelNETNote& note) override;
     bool MakeNotesDurable() override;
     bool IsListening() const { return m_Socket.IsOpen(); }
+    const qvZelNETSocket& GetSocket() const { return m_Socket; }
     bxNICSelectionDialog& GetNicDialog() { return m_NicDialog; }
 
 private:
@@ -69,6 +80,9 @@ private:
     void CreateMenuBar();
 
     void LoadStartupLog();
+    void RestoreNetworkInterface();
+    void AnnounceOnChosenInterface();
+    wxString CurrentLogFolder() const;
     void RememberLogPath(const wxString& path);
 
     void OnTimer(wxTimerEvent& event);
@@ -96,7 +110,12 @@ private:
     std::unique_ptr<qvLogFile> m_Log;
     bool m_ClearingLog = false;
     bool m_RewriteScheduled = false;
+    wxString m_Notice;
+    long m_NoticeUntil = 0;
+    static constexpr long NoticeSeconds = 8;
     qvZelNETSocket m_Socket;
+    // The interface the announce goes out on; empty: the limited broadcast.
+    wxString m_AnnounceInterface;
 
     wxDECLARE_EVENT_TABLE();
 };

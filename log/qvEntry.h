@@ -46,6 +46,10 @@ public:
     const bxStringProperty& UID() const { return m_UID; }
     const bxStringProperty& Message() const { return m_Message; }
     const bxStringProperty& User() const { return m_User; }
+    const bxStringProperty& Date() const { return m_Date; }
+    const bxStringProperty& Time() const { return m_Time; }
+    const bxStringProperty& Show() const { return m_Show; }
+    const bxStringProperty& FixtureID() const { return m_FixtureID; }
 
 private:
     struct BuildProperties {};

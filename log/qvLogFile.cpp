@@ -204,11 +204,15 @@ wxString qvLogFile::LockPathFor(const wxString& logPath)
 
 bool qvLogFile::CreateEmpty(const wxString& path)
 {
-    const int fd = open(FileSystemPath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = open(FileSystemPath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
-        return false;
+        return errno == EEXIST;
+    // A new log says what its columns are, for whoever opens it elsewhere.
+    const std::string header = std::string(qvLOG_HEADER) + "\n";
+    const bool written = write(fd, header.data(), header.size()) == static_cast<ssize_t>(header.size()) &&
+                         fsync(fd) == 0;
     close(fd);
-    return true;
+    return written;
 }
 
 bool qvLogFile::Lock(bool lock)

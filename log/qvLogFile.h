@@ -71,7 +71,8 @@ public:
     bool Lock(bool lock);
     static constexpr int StaleLockSeconds = 30;
     static wxString LockPathFor(const wxString& logPath);
-    // Creates an empty file if none exists (for a new log).
+    // Creates a new log holding only the header line, if no file exists at
+    // path. False when no log can be had there.
     static bool CreateEmpty(const wxString& path);
 
 private:

@@ -6,19 +6,21 @@
 #include "Library/Object/bxDebug.h"
 #include "net/qvZelNET.h"
 
+const char* const qvZelNETSocket::LimitedBroadcast = "255.255.255.255";
+
 qvZelNETSocket::qvZelNETSocket(wxEvtHandler* handler, int eventId) : qvBaseSocket(handler, eventId)
 {
 }
 
 bool qvZelNETSocket::Start()
 {
-    return Open(qvZELNET_LOCAL_PORT, qvZELNET_REMOTE_PORT, true);
+    return Open(qvZELNET_LOCAL_PORT, qvZELNET_REMOTE_PORT, false);
 }
 
 bool qvZelNETSocket::SendAnnounce()
 {
     const auto announce = qvEncodeZelNETAnnounce();
-    return SendTo(announce.data(), static_cast<uint32_t>(announce.size()), "255.255.255.255");
+    return SendTo(announce.data(), static_cast<uint32_t>(announce.size()), m_AnnounceAddress);
 }
 
 void qvZelNETSocket::OnSocketEvent(wxSocketEvent& event)

@@ -23,8 +23,14 @@ class qvZelNETSocket : public qvBaseSocket
 public:
     qvZelNETSocket(wxEvtHandler* handler, int eventId);
 
+    // Binds UDP 8225 without address reuse, so that a second receiver on
+    // this computer is told that the port is taken.
     bool Start();
     bool SendAnnounce();
+    // Where the announce goes: the limited broadcast address unless set.
+    void SetAnnounceAddress(const wxString& address) { m_AnnounceAddress = address; }
+    const wxString& GetAnnounceAddress() const { return m_AnnounceAddress; }
+    static const char* const LimitedBroadcast;
     void OnSocketEvent(wxSocketEvent& event);
     void SetNoteSink(qvZelNETNoteSink* sink) { m_Sink = sink; }
 
@@ -34,6 +40,7 @@ public:
 
 private:
     qvZelNETNoteSink* m_Sink = nullptr;
+    wxString m_AnnounceAddress = LimitedBroadcast;
 };
 
 #endif

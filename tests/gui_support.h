@@ -35,18 +35,39 @@ inline void Pump()
 #endif
 
 #include <memory>
-#include <wx/dirdlg.h>
 #include <wx/testing.h>
 
 #include "app/qvConfig.h"
+#include "app/qvLogFolderDialog.h"
 
-// Expects the folder question and cancels it. (The native dialog reports a
-// chosen folder only from its own answer, so tests call what follows the
-// choice directly.)
-class ExpectDirDialog : public wxExpectModalBase<wxDirDialog, ExpectDirDialog>
+// Expects the question for a new log's folder. With a folder it is answered
+// with that folder and OK (as a user who typed it), without one cancelled.
+// proposed receives the folder the dialog proposed.
+class ExpectLogFolderDialog : public wxExpectModalBase<qvLogFolderDialog, ExpectLogFolderDialog>
 {
+public:
+    explicit ExpectLogFolderDialog(wxString folder = wxString(), wxString* proposed = nullptr)
+        : m_Folder(std::move(folder)), m_Proposed(proposed)
+    {
+    }
+
 protected:
-    int OnInvoked(wxDirDialog*) const override { return wxID_CANCEL; }
+    int OnInvoked(qvLogFolderDialog* dialog) const override
+    {
+        if (m_Proposed)
+            *m_Proposed = dialog->GetPath();
+        if (m_Folder.empty())
+            return wxID_CANCEL;
+        dialog->SetPath(m_Folder);
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        ok.SetEventObject(dialog);
+        dialog->ProcessWindowEvent(ok);
+        return wxID_OK;
+    }
+
+private:
+    wxString m_Folder;
+    wxString* m_Proposed;
 };
 
 // Sets the "LastFile" the program finds at start-up (empty: none).

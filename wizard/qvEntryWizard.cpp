@@ -10,8 +10,28 @@ namespace {
 
 const wxString ScanMarker = "UID: ";
 constexpr size_t UidLength = 13; // as in 1234-56789ABC
+constexpr size_t LatestMessageShown = 160;
 
 } // namespace
+
+qvWizardPageTextCtrl::qvWizardPageTextCtrl(bxWizard* wizard, int nextKey, bxWizardPage* previous,
+                                           const wxString& caption, const wxString& initialText,
+                                           bxStringProperty* property, const wxString& hint)
+    : bxWizardPageTextCtrl(wizard, nextKey, previous, caption, initialText, property, hint)
+{
+    GetTextCtrl()->Bind(wxEVT_CHAR, &qvWizardPageTextCtrl::OnChar, this);
+}
+
+void qvWizardPageTextCtrl::OnChar(wxKeyEvent& event)
+{
+    const long gap = event.GetTimestamp() - m_LastKeyTime;
+    m_LastKeyTime = event.GetTimestamp();
+    const bool enter = event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER;
+    if (m_SkippingScanRest && !enter && gap >= 0 && gap < ScannerKeyGapMs)
+        return; // the rest of a scanned label line
+    m_SkippingScanRest = false;
+    event.Skip();
+}
 
 void qvWizardPageTextCtrl::OnText(wxCommandEvent& event)
 {
@@ -26,12 +46,27 @@ void qvWizardPageTextCtrl::OnText(wxCommandEvent& event)
         if (rest.length() >= UidLength) {
             const wxString uid = rest.Left(UidLength);
             GetTextCtrl()->SetValue(uid); // raises the next text event, handled here too
+            GetTextCtrl()->SetInsertionPointEnd();
+            // The toolkit may still move the caret for the key being handled.
+            CallAfter([this] { GetTextCtrl()->SetInsertionPointEnd(); });
+            m_SkippingScanRest = true;
             UpdateNext();
             GetProperty()->SetText(uid);
         }
     }
     GetProperty()->SetText(GetTextCtrl()->GetValue());
+    ShowWhetherUid();
     UpdateNext();
+}
+
+void qvWizardPageTextCtrl::ShowWhetherUid()
+{
+    const wxString text = GetTextCtrl()->GetValue();
+    if (text.empty() || text.Contains(ScanMarker) || !qvNormalizeRdmUid(text).empty()) {
+        ShowProblem(wxEmptyString);
+        return;
+    }
+    ShowProblem(_("This is not an RDM UID (such as 7A70-FFFFFF00); it will be stored as typed."));
 }
 
 void qvWizardPageTextCtrl::StoreUidInOwnForm()
@@ -41,8 +76,8 @@ void qvWizardPageTextCtrl::StoreUidInOwnForm()
         GetTextCtrl()->SetValue(own);
 }
 
-qvEntryWizard::qvEntryWizard(wxWindow* parent, qvEntry* entry)
-    : bxWizard(parent, _("Create new entry"), qvProgramPicture()), m_Entry(entry)
+qvEntryWizard::qvEntryWizard(wxWindow* parent, qvEntry* entry, FixtureLookup lookup)
+    : bxWizard(parent, _("Create new entry"), qvProgramPicture()), m_Entry(entry), m_Lookup(std::move(lookup))
 {
     SetPageSize(wxSize(400, -1));
     Bind(wxEVT_WIZARD_BEFORE_PAGE_CHANGED, &qvEntryWizard::OnPageChanging, this);
@@ -51,16 +86,59 @@ qvEntryWizard::qvEntryWizard(wxWindow* parent, qvEntry* entry)
 bxWizardPage* qvEntryWizard::CreatePage(int key, bxWizardPage* previous)
 {
     switch (key) {
-    case UID_PAGE:
-        return new qvWizardPageTextCtrl(this, MESSAGE_PAGE, previous, _("RDM Device UID"),
-                                        m_Entry->UID().GetValueAsString(), &m_Entry->UID(),
-                                        _("Fill in the RDM UID or use a QR code scanner"));
-    case MESSAGE_PAGE:
-        return new bxWizardPageTextCtrl(this, END, previous, _("Message"), m_Entry->Message().GetValueAsString(),
-                                        &m_Entry->Message(), _("Fill in the message for this entry"));
+    case UID_PAGE: {
+        auto* page = new qvWizardPageTextCtrl(this, MESSAGE_PAGE, previous, _("RDM Device UID"),
+                                              m_Entry->UID().GetValueAsString(), &m_Entry->UID(),
+                                              _("Fill in the RDM UID or use a QR code scanner"));
+        page->SetRequired(_("Fill in the fixture's RDM UID first (or scan its label)."));
+        return page;
+    }
+    case MESSAGE_PAGE: {
+        auto* page = new bxWizardPageTextCtrl(this, END, previous, _("Message"),
+                                              m_Entry->Message().GetValueAsString(), &m_Entry->Message(),
+                                              _("Fill in the message for this entry"));
+        page->SetRequired(_("Write the note first."));
+        page->ShowInformation(FixtureInformation());
+        return page;
+    }
     default:
         return nullptr;
     }
+}
+
+wxString qvEntryWizard::FixtureInformation()
+{
+    const wxString uid = qvNormalizeRdmUid(m_Entry->UID().GetValueAsString());
+    if (uid.empty() || !m_Lookup)
+        return wxString();
+    if (uid != m_DescribedUid) {
+        m_DescribedUid = uid;
+        m_Description = DescribeFixture(uid, m_Lookup(uid));
+    }
+    return m_Description;
+}
+
+wxString qvEntryWizard::DescribeFixture(const wxString& uid, const qvFixtureHistory& history)
+{
+    if (!history.Latest)
+        return wxString::Format(_("No notes about %s in this log yet."), uid);
+    const qvEntry& latest = *history.Latest;
+    wxString message = latest.Message().GetValueAsString();
+    message.Replace("\r\n", " ");
+    message.Replace("\n", " ");
+    message.Replace("\r", " ");
+    if (message.length() > LatestMessageShown)
+        message = message.Left(LatestMessageShown - 1) + wxString::FromUTF8("\xE2\x80\xA6");
+    wxString where;
+    if (!latest.FixtureID().GetValueAsString().empty())
+        where += wxString::Format(_(", fixture %s"), latest.FixtureID().GetValueAsString());
+    if (!latest.Show().GetValueAsString().empty())
+        where += wxString::Format(_(", show %s"), latest.Show().GetValueAsString());
+    const wxString count = history.Count == 1 ? wxString(_("1 note"))
+                                              : wxString::Format(_("%zu notes"), history.Count);
+    return wxString::Format(_("%s has %s in this log. Latest, %s %s by %s%s:\n%s"), uid, count,
+                            latest.Date().GetValueAsString(), latest.Time().GetValueAsString(),
+                            latest.User().GetValueAsString(), where, message);
 }
 
 void qvEntryWizard::OnPageChanging(wxWizardEvent& event)

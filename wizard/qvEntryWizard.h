@@ -1,36 +1,63 @@
 #ifndef QV_ENTRY_WIZARD_H
 #define QV_ENTRY_WIZARD_H
 
+#include <functional>
+
 #include "Library/Controls/bxWizard.h"
+#include "log/qvFixtureHistory.h"
 
 class qvEntry;
 
 // The UID page: a scanner types a label text holding "UID: " and the UID;
 // as soon as the 13 characters after "UID: " have arrived, exactly those
-// stay in the field and in the entry.
+// stay in the field and in the entry, and the rest of the scanned line up to
+// its Enter is not taken.
 class qvWizardPageTextCtrl : public bxWizardPageTextCtrl
 {
 public:
-    using bxWizardPageTextCtrl::bxWizardPageTextCtrl;
+    qvWizardPageTextCtrl(bxWizard* wizard, int nextKey, bxWizardPage* previous, const wxString& caption,
+                         const wxString& initialText, bxStringProperty* property, const wxString& hint);
+
     void OnText(wxCommandEvent& event) override;
     // Leaving the page with a UID in another notation stores the program's form.
     void StoreUidInOwnForm();
+    // Keys closer together than this belong to one scanned line.
+    static constexpr long ScannerKeyGapMs = 300;
+
+private:
+    void OnChar(wxKeyEvent& event);
+    void ShowWhetherUid();
+
+    bool m_SkippingScanRest = false;
+    long m_LastKeyTime = 0;
 };
 
 // Asks for a note's UID (typed or scanned) and message, writing straight
-// into the entry it was given.
+// into the entry it was given. Once the UID is known the message page tells
+// what the log holds about that fixture.
 class qvEntryWizard : public bxWizard
 {
 public:
     enum { UID_PAGE = 6000, MESSAGE_PAGE = 6001, END = 6002 };
+    // The log's notes about the fixture with the given UID (program's form).
+    using FixtureLookup = std::function<qvFixtureHistory(const wxString& uid)>;
 
-    qvEntryWizard(wxWindow* parent, qvEntry* entry);
+    qvEntryWizard(wxWindow* parent, qvEntry* entry, FixtureLookup lookup = FixtureLookup());
     bxWizardPage* CreatePage(int key, bxWizardPage* previous) override;
+
+    // What the message page says about the fixture of uid.
+    static wxString DescribeFixture(const wxString& uid, const qvFixtureHistory& history);
 
 private:
     void OnPageChanging(wxWizardEvent& event);
+    wxString FixtureInformation();
 
     qvEntry* m_Entry;
+    FixtureLookup m_Lookup;
+    // The UID last looked up and what was said about it: the message page is
+    // rebuilt on every keystroke of the UID page.
+    wxString m_DescribedUid;
+    wxString m_Description;
 };
 
 #endif

@@ -1,5 +1,6 @@
 #include "Library/Controls/bxNICSelectionDialog.h"
 
+#include <wx/button.h>
 #include <wx/panel.h>
 #include <wx/radiobox.h>
 #include <wx/sizer.h>
@@ -36,11 +37,14 @@ bxNICSelectionDialog::bxNICSelectionDialog(wxWindow* parent, const wxString& tit
     auto* outer = new wxBoxSizer(wxVERTICAL);
     BuildPanel();
     outer->Add(m_Panel, 1, wxEXPAND | wxALL, 5);
+    outer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
     SetSizer(outer);
     outer->Fit(this);
     outer->SetSizeHints(this);
     SetSize(600, 500);
     Centre(wxBOTH);
+    Bind(wxEVT_BUTTON, &bxNICSelectionDialog::OnOK, this, wxID_OK);
+    Bind(wxEVT_BUTTON, &bxNICSelectionDialog::OnCancel, this, wxID_CANCEL);
 }
 
 void bxNICSelectionDialog::UpdateNetworkInterfaces()
@@ -69,7 +73,7 @@ void bxNICSelectionDialog::BuildPanel()
     m_NoAdapterText->Hide();
     if (!m_Choices.Labels.empty()) {
         m_RadioBox = CreateRadioBox();
-        m_RadioBox->SetSelection(0);
+        m_RadioBox->SetSelection(static_cast<int>(bxProposedAdapter(m_Choices)));
         m_PanelSizer->Add(m_RadioBox, 0, wxEXPAND | wxALL, 5);
     } else {
         m_NoAdapterText->Show();
@@ -96,23 +100,39 @@ void bxNICSelectionDialog::RefreshChoices()
     }
     if (m_RadioBox) {
         m_PanelSizer->Replace(m_RadioBox, fresh ? static_cast<wxWindow*>(fresh) : m_NoAdapterText);
-        if (fresh) {
-            int selection = 0;
-            for (unsigned i = 0; i < fresh->GetCount(); ++i)
-                if (fresh->GetString(i).CmpNoCase(previous) == 0) {
-                    selection = static_cast<int>(i);
-                    break;
-                }
-            fresh->SetSelection(selection);
-        }
+        if (fresh)
+            SelectInRadioBox(fresh, previous);
         m_RadioBox->Destroy();
     } else {
         m_PanelSizer->Detach(0);
         m_PanelSizer->Insert(0, fresh, 0, wxEXPAND | wxALL, 5);
-        fresh->SetSelection(0);
+        SelectInRadioBox(fresh, wxString());
     }
     m_RadioBox = fresh;
     m_Panel->Layout();
+}
+
+// The chosen adapter by its name, else the item shown before by its text,
+// else the proposed one.
+void bxNICSelectionDialog::SelectInRadioBox(wxRadioBox* box, const wxString& previousLabel)
+{
+    int selection = m_ChosenDescription.empty() ? wxNOT_FOUND : m_Choices.Descriptions.Index(m_ChosenDescription);
+    for (unsigned i = 0; selection == wxNOT_FOUND && i < box->GetCount(); ++i)
+        if (box->GetString(i).CmpNoCase(previousLabel) == 0)
+            selection = static_cast<int>(i);
+    if (selection == wxNOT_FOUND)
+        selection = static_cast<int>(bxProposedAdapter(m_Choices));
+    box->SetSelection(selection);
+}
+
+bool bxNICSelectionDialog::ChooseAdapter(const wxString& description)
+{
+    const int index = m_Choices.Descriptions.Index(description);
+    if (index == wxNOT_FOUND || !m_RadioBox)
+        return false;
+    m_RadioBox->SetSelection(index);
+    ApplySelection();
+    return true;
 }
 
 void bxNICSelectionDialog::ApplySelection()
@@ -124,6 +144,7 @@ void bxNICSelectionDialog::ApplySelection()
         return;
     m_ChosenAddress = m_Choices.Addresses[static_cast<size_t>(selection)];
     m_ChosenBroadcast = m_Choices.Broadcasts[static_cast<size_t>(selection)];
+    m_ChosenDescription = m_Choices.Descriptions[static_cast<size_t>(selection)];
 }
 
 bool bxNICSelectionDialog::Show(bool show)
@@ -132,7 +153,7 @@ bool bxNICSelectionDialog::Show(bool show)
     return wxDialog::Show(show);
 }
 
-void bxNICSelectionDialog::OnClose(wxCloseEvent& event)
+void bxNICSelectionDialog::OnOK(wxCommandEvent&)
 {
     ApplySelection();
     if (m_RadioBox && !m_Descriptions.empty() && GetParent()) {
@@ -140,5 +161,15 @@ void bxNICSelectionDialog::OnClose(wxCloseEvent& event)
         changed.SetEventObject(this);
         GetParent()->GetEventHandler()->ProcessEvent(changed);
     }
-    event.Skip();
+    Show(false);
+}
+
+void bxNICSelectionDialog::OnCancel(wxCommandEvent&)
+{
+    Show(false);
+}
+
+void bxNICSelectionDialog::OnClose(wxCloseEvent&)
+{
+    Show(false);
 }

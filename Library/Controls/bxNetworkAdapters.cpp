@@ -58,8 +58,17 @@ bxAdapterChoices bxListAdapterChoices(const wxArrayString& descriptions, const s
         choices.Broadcasts.push_back(broadcast);
         choices.Masks.push_back(mask);
         choices.Addresses.push_back(address);
+        choices.Descriptions.Add(descriptions[i]);
         choices.Labels.Add(descriptions[i] + " (IP: " + FormatIPv4(address) + ", Broadcast Addr.: " +
                            FormatIPv4(broadcast) + ")");
     }
     return choices;
+}
+
+size_t bxProposedAdapter(const bxAdapterChoices& choices)
+{
+    for (size_t i = 0; i < choices.Addresses.size(); ++i)
+        if (choices.Addresses[i] != 0)
+            return i;
+    return 0;
 }

@@ -20,6 +20,7 @@ wxString FormatIPv4(uint32_t address);
 // with 127 or with 224 or more, with their broadcast address (every bit
 // outside the mask set) and the label shown for them.
 struct bxAdapterChoices {
+    wxArrayString Descriptions;
     wxArrayString Labels;
     wxArrayString BroadcastTexts;
     std::vector<uint32_t> Addresses;
@@ -28,6 +29,9 @@ struct bxAdapterChoices {
 };
 bxAdapterChoices bxListAdapterChoices(const wxArrayString& descriptions, const std::vector<uint32_t>& addresses,
                                       const std::vector<uint32_t>& masks);
+// The choice to propose: the first adapter that has an address, else the
+// first one (0 also when there is none).
+size_t bxProposedAdapter(const bxAdapterChoices& choices);
 
 // The enumeration the adapter dialog uses; tests put their own in its place.
 using bxAdapterEnumerator = std::function<wxArrayString(std::vector<uint32_t>&, unsigned, std::vector<uint32_t>*)>;

@@ -6,6 +6,7 @@
 class bxStringProperty;
 class bxWizardPage;
 class wxBoxSizer;
+class wxStaticText;
 class wxTextCtrl;
 
 // A wizard described by one factory: the subclass makes the page for each
@@ -27,6 +28,7 @@ public:
 
 private:
     void OnPageShown(wxWizardEvent& event);
+    void OnPageChanging(wxWizardEvent& event);
 };
 
 // A page that knows its predecessor, makes its successor through the wizard
@@ -41,6 +43,11 @@ public:
     virtual void OnKeyDown(wxKeyEvent& event);
     // Rebuilds the pages after this one, so that they show current values.
     void UpdateNext();
+    // The window that takes the keyboard focus when the page is shown;
+    // null: the Next/Finish button.
+    virtual wxWindow* GetFocusTarget() const { return nullptr; }
+    // Asked before Next or Finish leaves the page; false keeps it.
+    virtual bool CanLeaveForward() { return true; }
 
 protected:
     bxWizard* GetWizard() const { return m_Wizard; }
@@ -70,13 +77,32 @@ public:
 
     virtual void OnText(wxCommandEvent& event);
     wxTextCtrl* GetTextCtrl() const { return m_Text; }
+    wxWindow* GetFocusTarget() const override;
+    bool CanLeaveForward() override;
+
+    // An empty field keeps the page open and shows problem instead.
+    void SetRequired(const wxString& problem) { m_RequiredProblem = problem; }
+    // A line under the hint, in a warning colour, saying what is wrong;
+    // empty hides it.
+    void ShowProblem(const wxString& problem);
+    const wxString& GetProblem() const { return m_ProblemText; }
+    // A line of background information under the field (empty hides it).
+    void ShowInformation(const wxString& information);
+    const wxString& GetInformation() const { return m_InformationText; }
 
 protected:
     bxStringProperty* GetProperty() const { return m_Property; }
 
 private:
+    void OnEnter(wxCommandEvent& event);
+
     bxStringProperty* m_Property;
     wxTextCtrl* m_Text;
+    wxStaticText* m_Problem;
+    wxStaticText* m_Information;
+    wxString m_ProblemText;
+    wxString m_InformationText;
+    wxString m_RequiredProblem;
 };
 
 #endif

@@ -60,9 +60,9 @@ TEST_F(MainFrameTest, MenusHaveTheirLabelsAcceleratorsAndHelpTexts)
         {wxID_OPEN, "&Open\tCtrl-o", "Open database file"},
         {wxID_SAVEAS, "Save As\tCtrl-shift-s", "Save database file as"},
         {wxID_EXIT, "E&xit\tCtrl-q", "Quit Qavlon R!Q"},
-        {ID_MANUAL_ENTRY, "Manual Entry\tCtrl-m", "Add manual a new Entry's"},
-        {ID_REMOVE_DUPLICATES, "Remove Duplicates", "Remove duplicate Entry's"},
-        {ID_SELECT_NIC, "Select Nework Interface", "Select the Nework Interface used for communication"},
+        {ID_MANUAL_ENTRY, "Manual Entry\tCtrl-m", "Add a new note by hand or with a QR code scanner"},
+        {ID_REMOVE_DUPLICATES, "Remove Duplicates", "Remove duplicate entries"},
+        {ID_SELECT_NIC, "Select Nework Interface", "Select the Network Interface used for communication"},
         {wxID_ABOUT, "&About", "Show about dialog"}, // the toolkit's stock help
     };
     for (const MenuItemCase& c : items) {
@@ -87,7 +87,8 @@ TEST_F(MainFrameTest, TitleSizeAndIcon)
 {
     EXPECT_EQ(m_Frame->GetTitle(), "Qavlon R!Q");
     EXPECT_EQ(m_Frame->GetName(), "frame");
-    EXPECT_EQ(m_Frame->GetSize(), wxSize(1300, 700));
+    // The window manager may take a moment to give the window its size.
+    EXPECT_TRUE(WaitFor([this] { return m_Frame->GetSize() == wxSize(1300, 700); })) << m_Frame->GetSize().x;
     ASSERT_EQ(m_Frame->GetIcons().GetIconCount(), 1u);
     EXPECT_EQ(m_Frame->GetIcons().GetIconByIndex(0).GetWidth(), 218);
 }
@@ -174,21 +175,23 @@ TEST_F(MainFrameTest, NewEntriesReachTheFileWithinASecond)
     EXPECT_TRUE(m_Frame->GetLog().GetPending().empty());
 }
 
-TEST(StartUp, WithoutALastLogTheFolderIsAskedForAndANewLogMade)
+TEST(StartUp, WithoutALastLogTheShownWindowAsksForAFolderAndMakesIt)
 {
     TempFolder folder;
     SetLastFile(wxString());
-    qvMainFrame* frame = nullptr;
-    {
-        wxTEST_DIALOG(frame = new qvMainFrame(), ExpectDirDialog());
-    }
+    auto* frame = new qvMainFrame();
+    frame->Show(true);
+    Pump();
     EXPECT_TRUE(frame->GetLogPath().empty());
-    // What follows the choice of a folder.
-    frame->StartNewLogIn(folder.Path());
-    const std::string path = folder.File("FixtureNotesLog.csv");
+    const std::string newFolder = folder.File("tour 2027/notes");
+    wxString proposed;
+    {
+        wxTEST_DIALOG(frame->OfferNewLogIfNone(), ExpectLogFolderDialog(newFolder, &proposed));
+    }
+    EXPECT_EQ(proposed, qvLogFolderDialog::DefaultFolder());
+    const std::string path = newFolder + "/FixtureNotesLog.csv";
     EXPECT_EQ(frame->GetLogPath(), wxString(path));
-    EXPECT_TRUE(std::filesystem::exists(path));
-    EXPECT_EQ(ReadBytes(path), "");
+    EXPECT_EQ(ReadBytes(path), std::string(qvLOG_HEADER) + "\n");
     EXPECT_EQ(GetLastFile(), wxString(path));
     frame->Destroy();
     EXPECT_TRUE(WaitFor([] { return g_MainFrame == nullptr; }));
@@ -207,9 +210,9 @@ TEST(StartUp, AStaleLastLogIsNotLoadedAndCancellingLeavesNoLog)
 {
     TempFolder folder;
     SetLastFile(folder.File("deleted.csv"));
-    qvMainFrame* frame = nullptr;
+    auto* frame = new qvMainFrame();
     {
-        wxTEST_DIALOG(frame = new qvMainFrame(), ExpectDirDialog());
+        wxTEST_DIALOG(frame->OfferNewLogIfNone(), ExpectLogFolderDialog());
     }
     EXPECT_TRUE(frame->GetLogPath().empty());
     EXPECT_EQ(g_Pool->GetCount(), 0u);

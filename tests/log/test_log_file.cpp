@@ -262,13 +262,19 @@ TEST_F(LogTest, AnEntryLeavingThePoolLeavesThePendingList)
     EXPECT_EQ(ReadBytes(m_Path), "2,,,B,m,,,\n");
 }
 
-TEST_F(LogTest, CreateEmptyMakesAnEmptyFileAndKeepsAnExistingOne)
+TEST_F(LogTest, CreateEmptyStartsWithTheHeaderAndKeepsAnExistingOne)
 {
     EXPECT_TRUE(qvLogFile::CreateEmpty(m_Path));
-    EXPECT_EQ(ReadBytes(m_Path), "");
+    EXPECT_EQ(ReadBytes(m_Path), std::string(qvLOG_HEADER) + "\n");
+    m_Log.SetPath(m_Path);
+    EXPECT_EQ(m_Log.Load(m_Path, false), 0u);
+    AddNew(Note("1", "A"));
+    ASSERT_TRUE(m_Log.FlushPending());
+    EXPECT_EQ(ReadBytes(m_Path), std::string(qvLOG_HEADER) + "\n1,,,A,m,,,\n");
     WriteBytes(m_Path, "x");
     EXPECT_TRUE(qvLogFile::CreateEmpty(m_Path));
     EXPECT_EQ(ReadBytes(m_Path), "x");
+    EXPECT_FALSE(qvLogFile::CreateEmpty(m_Folder.File("missing/log.csv")));
     EXPECT_EQ(qvLogFile::LockPathFor("/a/b/log.csv"), "/a/b/FixtureNotesLog.lck");
 }
 

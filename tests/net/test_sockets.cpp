@@ -126,6 +126,15 @@ qvZelNETNote SampleNote()
     return note;
 }
 
+TEST_F(NetworkNotes, ASecondReceiverOnThisComputerIsRefusedThePort)
+{
+    ASSERT_TRUE(m_Frame->IsListening());
+    // Without address reuse a second receiver fails instead of silently
+    // taking the notes away from the first.
+    qvZelNETSocket second(nullptr, 1);
+    EXPECT_FALSE(second.Start());
+}
+
 TEST_F(NetworkNotes, ANoteIsLoggedThenAcknowledged)
 {
     ASSERT_TRUE(m_Frame->IsListening());

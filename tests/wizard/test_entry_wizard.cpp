@@ -80,6 +80,7 @@ protected:
 
 TEST_F(EntryWizardTest, TwoPagesWithFinishOnTheSecond)
 {
+    m_Entry.UID().SetText("7A70-00000001");
     m_Entry.Message().SetText("earlier text");
     Run([](qvEntryWizard* wizard) {
         wxWizardPage* first = wizard->GetCurrentPage();

@@ -46,6 +46,12 @@ protected:
         Pump();
     }
     void Create() { m_Dialog = new bxNICSelectionDialog(m_Parent, "Select Network Interface"); }
+    void Press(int id)
+    {
+        wxCommandEvent press(wxEVT_BUTTON, id);
+        press.SetEventObject(m_Dialog->FindWindow(id));
+        m_Dialog->GetEventHandler()->ProcessEvent(press);
+    }
     void CloseDialog()
     {
         wxCloseEvent close(wxEVT_CLOSE_WINDOW, m_Dialog->GetId());
@@ -71,24 +77,47 @@ TEST_F(NicDialogTest, ListsTheAdaptersWithTheFirstChosen)
     EXPECT_EQ(m_Dialog->GetSize(), wxSize(600, 500));
 }
 
-TEST_F(NicDialogTest, RebuildKeepsTheChoiceByLabelAndClosingReportsIt)
+TEST_F(NicDialogTest, OkRecordsAndReportsTheChoiceCancelKeepsTheOldOne)
 {
     Create();
     m_Dialog->Show(true);
     m_Dialog->GetRadioBox()->SetSelection(1);
-    m_Adapters.insert(m_Adapters.begin(), FakeAdapter{"usb0", 0xAC100001, 0xFFFF0000});
-    m_Dialog->Show(true);
-    EXPECT_EQ(m_Dialog->GetRadioBox()->GetCount(), 3u);
-    EXPECT_EQ(m_Dialog->GetRadioBox()->GetSelection(), 2) << "wlan0 stays chosen";
-    CloseDialog();
-    EXPECT_EQ(m_Changes, 1);
-    EXPECT_EQ(m_Dialog->GetChosenAddress(), 0x0A000005u);
+    Press(wxID_CANCEL);
     EXPECT_FALSE(m_Dialog->IsShown());
+    EXPECT_EQ(m_Changes, 0);
+    EXPECT_EQ(m_Dialog->GetChosenDescription(), "eth0");
+    m_Dialog->Show(true);
+    EXPECT_EQ(m_Dialog->GetRadioBox()->GetSelection(), 0) << "the list shows the choice in force";
 
-    // The chosen adapter's address changed: its label differs, item 0 is chosen.
+    m_Dialog->GetRadioBox()->SetSelection(1);
+    Press(wxID_OK);
+    EXPECT_FALSE(m_Dialog->IsShown());
+    EXPECT_EQ(m_Changes, 1);
+    EXPECT_EQ(m_Dialog->GetChosenDescription(), "wlan0");
+    EXPECT_EQ(m_Dialog->GetChosenBroadcast(), 0x0AFFFFFFu);
+
+    // The choice is the adapter, whatever comes before it or whatever
+    // address it gets.
+    m_Adapters.insert(m_Adapters.begin(), FakeAdapter{"usb0", 0xAC100001, 0xFFFF0000});
     m_Adapters[2].Address = 0x0A000006;
     m_Dialog->Show(true);
-    EXPECT_EQ(m_Dialog->GetRadioBox()->GetSelection(), 0);
+    EXPECT_EQ(m_Dialog->GetRadioBox()->GetCount(), 3u);
+    EXPECT_EQ(m_Dialog->GetRadioBox()->GetSelection(), 2);
+    Press(wxID_OK);
+    EXPECT_EQ(m_Dialog->GetChosenAddress(), 0x0A000006u);
+}
+
+TEST_F(NicDialogTest, AnAdapterWithAnAddressIsProposedAndChoosableByName)
+{
+    m_Adapters = {{"eth1", 0, 0}, {"eth0", 0xC0A80114, 0xFFFFFF00}};
+    Create();
+    EXPECT_EQ(m_Dialog->GetRadioBox()->GetSelection(), 1);
+    EXPECT_EQ(m_Dialog->GetChosenDescription(), "eth0");
+    EXPECT_TRUE(m_Dialog->ChooseAdapter("eth1"));
+    EXPECT_EQ(m_Dialog->GetChosenBroadcast(), 0xFFFFFFFFu);
+    EXPECT_FALSE(m_Dialog->ChooseAdapter("wlan9"));
+    EXPECT_EQ(m_Dialog->GetChosenDescription(), "eth1");
+    EXPECT_EQ(m_Changes, 0) << "choosing by name is not the user's change";
 }
 
 TEST_F(NicDialogTest, WithoutAdaptersATextIsShownAndClosingTellsNothing)

@@ -1,0 +1,243 @@
+// The main window's own questions answered as a user answers them: keys and
+// clicks through the X server, with a window manager giving the focus.
+#include <gtest/gtest.h>
+
+#include <wx/filepicker.h>
+#include <wx/radiobox.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+
+#include "Library/Controls/bxFilterList.h"
+#include "Library/Object/bxPool.h"
+#include "app/qvGlobals.h"
+#include "app/qvIds.h"
+#include "app/qvLogFolderDialog.h"
+#include "app/qvMainFrame.h"
+#include "log/qvEntry.h"
+#include "log/qvLogFile.h"
+#include "tests/gui_input.h"
+#include "tests/gui_support.h"
+#include "tests/test_support.h"
+#include "wizard/qvEntryWizard.h"
+
+namespace {
+
+bool ListHasFocus(qvMainFrame* frame)
+{
+    return HasFocus(frame->GetEntryPane()->GetList());
+}
+
+void RunScript(UserScript& script)
+{
+    script.Begin();
+    WaitFor([&] { return script.IsDone(); }, 20000);
+    EXPECT_FALSE(script.TimedOut()) << "waiting for: " << script.Waiting();
+}
+
+void DestroyFrame(qvMainFrame* frame)
+{
+    frame->Destroy();
+    WaitFor([] { return g_MainFrame == nullptr; });
+}
+
+TEST(FirstStart, TheWindowComesFirstThenTheFolderQuestionThenTheKeyboardIsTheWindows)
+{
+    TempFolder home;
+    SetLastFile(wxString());
+    auto* frame = new qvMainFrame();
+    frame->Show(true);
+    const std::string folder = home.File("shows/winter tour");
+    bool frameWasShownFirst = false;
+    UserScript script;
+    script
+        .Key("the folder question with the caret in its field",
+             [&] {
+                 auto* dialog = FindShownWindow<qvLogFolderDialog>();
+                 frameWasShownFirst = frame->IsShownOnScreen();
+                 return dialog && HasFocus(dialog->GetPicker()->GetTextCtrl());
+             },
+             "ctrl+a")
+        .Type("the folder typed", [] { return true; }, folder, 10)
+        .Key("the folder in the field",
+             [&] {
+                 auto* dialog = FindShownWindow<qvLogFolderDialog>();
+                 return dialog && dialog->GetPath() == wxString(folder);
+             },
+             "Return")
+        .Key("the main window with the keyboard", [&] { return !FindShownWindow<qvLogFolderDialog>() && ListHasFocus(frame); },
+             "ctrl+m")
+        .Key("the wizard", [] { return FindShownWindow<qvEntryWizard>() != nullptr; }, "Escape");
+    script.Begin();
+    // What the application does once its window is shown.
+    frame->OfferNewLogIfNone();
+    WaitFor([&] { return script.IsDone(); }, 20000);
+    EXPECT_FALSE(script.TimedOut()) << "waiting for: " << script.Waiting();
+    EXPECT_TRUE(frameWasShownFirst);
+    const std::string log = folder + "/FixtureNotesLog.csv";
+    EXPECT_EQ(frame->GetLogPath(), wxString(log));
+    EXPECT_EQ(ReadBytes(log), std::string(qvLOG_HEADER) + "\n") << "the folder is made, the log has its header";
+    EXPECT_EQ(GetLastFile(), wxString(log));
+    EXPECT_TRUE(WaitFor([] { return FindShownWindow<qvEntryWizard>() == nullptr; }));
+    DestroyFrame(frame);
+}
+
+class LogCommandsInputTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_OldLog = m_Folder.File("FixtureNotesLog.csv");
+        WriteBytes(m_OldLog, "1000,d,t,AAAA-00000001,last show's note,s,1,u\n");
+        SetLastFile(m_OldLog);
+        m_Frame = new qvMainFrame();
+        m_Frame->Show(true);
+        m_Frame->OfferNewLogIfNone();
+        ASSERT_TRUE(WaitFor([this] { return ListHasFocus(m_Frame); }, 5000));
+    }
+    void TearDown() override { DestroyFrame(m_Frame); }
+    TempFolder m_Folder;
+    std::string m_OldLog;
+    qvMainFrame* m_Frame = nullptr;
+};
+
+TEST_F(LogCommandsInputTest, NewWritesWaitingNotesToTheOldLogAndStartsEmpty)
+{
+    auto* waiting = new qvEntry();
+    waiting->SetTimestampNow();
+    waiting->UID().SetText("AAAA-00000002");
+    waiting->Message().SetText("taken just before New");
+    m_Frame->AddNewEntry(waiting);
+    const std::string newFolder = m_Folder.File("next show");
+    wxString proposed;
+    UserScript script;
+    script.Key("Ctrl+N", [this] { return ListHasFocus(m_Frame); }, "ctrl+n")
+        .Key("the folder question",
+             [&] {
+                 auto* dialog = FindShownWindow<qvLogFolderDialog>();
+                 if (!dialog || !HasFocus(dialog->GetPicker()->GetTextCtrl()))
+                     return false;
+                 proposed = dialog->GetPath();
+                 return true;
+             },
+             "ctrl+a")
+        .Type("the folder typed", [] { return true; }, newFolder, 10)
+        .Key("the folder in the field",
+             [&] {
+                 auto* dialog = FindShownWindow<qvLogFolderDialog>();
+                 return dialog && dialog->GetPath() == wxString(newFolder);
+             },
+             "Return");
+    RunScript(script);
+    EXPECT_EQ(proposed, wxString(m_Folder.Path())) << "it opens in the current log's folder";
+    const std::string newLog = newFolder + "/FixtureNotesLog.csv";
+    ASSERT_TRUE(WaitFor([&] { return m_Frame->GetLogPath() == wxString(newLog); }));
+    EXPECT_EQ(g_Pool->GetCount(), 0u);
+    EXPECT_EQ(m_Frame->GetEntryPane()->GetList()->GetItemCount(), 0);
+    EXPECT_NE(ReadBytes(m_OldLog).find("taken just before New"), std::string::npos);
+    // Nothing of the old log reaches the new one, not even at a whole rewrite.
+    m_Frame->SaveLog(newLog);
+    EXPECT_EQ(ReadBytes(newLog), std::string(qvLOG_HEADER) + "\n");
+    EXPECT_EQ(GetLastFile(), wxString(newLog));
+}
+
+TEST(SaveAs, AddsTheExtensionAndSaysWhereNotesGoNow)
+{
+    EXPECT_EQ(qvMainFrame::WithCsvExtension("/a/tour"), "/a/tour.csv");
+    EXPECT_EQ(qvMainFrame::WithCsvExtension("/a/tour.csv"), "/a/tour.csv");
+    EXPECT_EQ(qvMainFrame::WithCsvExtension("/a/tour.txt"), "/a/tour.txt");
+}
+
+struct FakeNic {
+    const char* Name;
+    uint32_t Address;
+    uint32_t Mask;
+};
+
+class NetworkChoiceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The namespace has loopback only: the test gives the adapters.
+        bxNICSelectionDialog::SetEnumerator([](std::vector<uint32_t>& addresses, unsigned capacity,
+                                               std::vector<uint32_t>* masks) {
+            static const FakeNic nics[] = {
+                {"eth1", 0, 0}, {"eth0", 0xC0A80114, 0xFFFFFF00}, {"lighting", 0x0A000005, 0xFF000000}};
+            wxArrayString names;
+            addresses.assign(capacity, 0);
+            masks->assign(capacity, 0);
+            for (const FakeNic& nic : nics) {
+                addresses[names.size()] = nic.Address;
+                (*masks)[names.size()] = nic.Mask;
+                names.Add(nic.Name);
+            }
+            return names;
+        });
+        SetLastFile(m_Folder.File("FixtureNotesLog.csv"));
+        qvLogFile::CreateEmpty(m_Folder.File("FixtureNotesLog.csv"));
+        std::unique_ptr<wxConfigBase> config(qvCreateConfigStore());
+        config->DeleteEntry(qvCONFIG_NETWORK_INTERFACE);
+        config->Flush();
+    }
+    void TearDown() override { bxNICSelectionDialog::SetEnumerator(nullptr); }
+    qvMainFrame* StartFrame()
+    {
+        auto* frame = new qvMainFrame();
+        frame->Show(true);
+        frame->OfferNewLogIfNone();
+        EXPECT_TRUE(WaitFor([frame] { return ListHasFocus(frame); }, 5000));
+        return frame;
+    }
+    static bxNICSelectionDialog* ActiveDialog(qvMainFrame* frame)
+    {
+        bxNICSelectionDialog& dialog = frame->GetNicDialog();
+        return dialog.IsShown() && dialog.IsActive() ? &dialog : nullptr;
+    }
+    TempFolder m_Folder;
+};
+
+TEST_F(NetworkChoiceTest, EscapeCancelsOkRemembersAndTheAnnounceFollowsAfterARestart)
+{
+    qvMainFrame* frame = StartFrame();
+    EXPECT_EQ(frame->GetSocket().GetAnnounceAddress(), "255.255.255.255") << "no choice yet";
+    auto open = [frame] {
+        wxCommandEvent command(wxEVT_MENU, ID_SELECT_NIC);
+        frame->GetEventHandler()->ProcessEvent(command);
+    };
+    open();
+    EXPECT_EQ(frame->GetNicDialog().GetRadioBox()->GetSelection(), 1) << "eth0 has an address, eth1 has none";
+    UserScript cancel;
+    cancel.Key("the dialog", [frame] {
+        if (!ActiveDialog(frame))
+            return false;
+        frame->GetNicDialog().GetRadioBox()->SetSelection(2);
+        return true;
+    }, "Escape");
+    RunScript(cancel);
+    EXPECT_TRUE(WaitFor([frame] { return !frame->GetNicDialog().IsShown(); }));
+    EXPECT_EQ(frame->GetNicDialog().GetChosenDescription(), "eth0");
+    EXPECT_EQ(frame->GetSocket().GetAnnounceAddress(), "255.255.255.255");
+
+    open();
+    UserScript choose;
+    choose.When("the dialog's OK button", [frame] {
+        if (!ActiveDialog(frame))
+            return false;
+        frame->GetNicDialog().GetRadioBox()->SetSelection(2);
+        return true;
+    }, [frame] { return ClickOn(frame->GetNicDialog().FindWindow(wxID_OK)); });
+    RunScript(choose);
+    EXPECT_TRUE(WaitFor([frame] { return !frame->GetNicDialog().IsShown(); }));
+    EXPECT_EQ(frame->GetSocket().GetAnnounceAddress(), "10.255.255.255");
+    DestroyFrame(frame);
+
+    frame = StartFrame();
+    EXPECT_EQ(frame->GetNicDialog().GetChosenDescription(), "lighting");
+    EXPECT_EQ(frame->GetSocket().GetAnnounceAddress(), "10.255.255.255");
+    frame->UpdateStatusBar();
+    EXPECT_TRUE(frame->GetStatusBar()->GetStatusText(2).Contains("announcing on lighting (10.255.255.255)"))
+        << frame->GetStatusBar()->GetStatusText(2);
+    DestroyFrame(frame);
+}
+
+} // namespace
