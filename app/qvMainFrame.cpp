@@ -92,7 +92,7 @@ qvMainFrame::qvMainFrame()
     CreateToolBarWithTools();
     CreateMenuBar();
     CreateStatusBar(3);
-    const int statusWidths[] = {-3, 200, -2};
+    const int statusWidths[] = {-3, 260, -2};
     SetStatusWidths(3, statusWidths);
     LoadStartupLog();
     UpdateStatusBar();

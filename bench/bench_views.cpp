@@ -1,21 +1,87 @@
 // The entry list with a million notes, driving the real widgets (run under
 // Xvfb): RefreshList with an empty filter and with "lamp", a header click,
-// one note arriving, and the view's own memory per row.
+// one note arriving, the view's own memory per row, and selection in bulk:
+// Ctrl+A, a click on one row after it (through the X server), a filter
+// keystroke over a full selection.
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <random>
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "Library/Controls/bxFilterList.h"
 #include "Library/Object/bxPool.h"
+#include "Library/PropertyGridBaseClasses/bxPropertyGrid.h"
+#include "app/qvGlobals.h"
 #include "bench/bench_support.h"
 #include "log/qvCsv.h"
 #include "log/qvEntry.h"
 
 namespace {
+
+void WaitUntil(const std::function<bool()>& condition)
+{
+    while (!condition()) {
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessPendingEvents();
+    }
+}
+
+void PressCtrlA(bxBaseListPropertyGrid& list)
+{
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = 'A';
+    key.m_controlDown = true;
+    key.SetEventObject(&list);
+    list.GetEventHandler()->ProcessEvent(key);
+}
+
+void MeasureSelection(bxFilterList& list, wxFrame& frame)
+{
+    bxBaseListPropertyGrid& rows = *list.GetList();
+    auto start = std::chrono::steady_clock::now();
+    PressCtrlA(rows);
+    std::printf("Ctrl+A over %zu rows: %.3f s, %zu notes in the grid (target < 0.3 s)\n", rows.GetRowCount(),
+                SecondsSince(start), g_PropertyGrid->GetObjects().size());
+    start = std::chrono::steady_clock::now();
+    g_PropertyGrid->Tick();
+    std::printf("the property grid showing them: %.3f s\n", SecondsSince(start));
+
+    frame.Raise();
+    rows.SetFocus();
+    wxRect rect;
+    rows.GetItemRect(5, rect);
+    const wxPoint where = rows.ClientToScreen(rect.GetPosition() + wxPoint(40, rect.height / 2));
+    wxUIActionSimulator input;
+    input.MouseMove(where);
+    wxTheApp->Yield(true);
+    start = std::chrono::steady_clock::now();
+    input.MouseClick();
+    WaitUntil([&] { return g_PropertyGrid->GetObjects().size() == 1; });
+    std::printf("click on one row after Ctrl+A: %.3f s until one note is selected and in the grid, row 5 "
+                "highlighted: %s (target < 0.1 s)\n",
+                SecondsSince(start), rows.IsRowSelected(5) && rows.GetSelectedItemCount() == 1 ? "yes" : "no");
+
+    for (bool selectAll : {false, true}) {
+        if (selectAll)
+            PressCtrlA(rows);
+        list.GetFilterCombo()->GetTextCtrl()->ChangeValue("fan");
+        start = std::chrono::steady_clock::now();
+        list.RefreshList();
+        std::printf("filter \"fan\" %s: %.3f s, %d rows, %zu selected\n",
+                    selectAll ? "after Ctrl+A" : "without a selection", SecondsSince(start), rows.GetItemCount(),
+                    g_PropertyGrid->GetObjects().size());
+        list.GetFilterCombo()->GetTextCtrl()->ChangeValue("");
+        list.RefreshList();
+    }
+    rows.DeselectAll();
+    list.GetFilterCombo()->GetTextCtrl()->ChangeValue("");
+    list.RefreshList();
+}
 
 class BenchApp : public wxApp
 {
@@ -24,6 +90,8 @@ public:
     {
         const size_t count = 1000000;
         auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1200, 700));
+        // Selected notes show themselves in the property grid, as in the program.
+        g_PropertyGrid = new bxPropertyGrid(frame, wxID_ANY, wxPoint(900, 0), wxSize(300, 700), 0, "grid");
         bxSortedPool pool;
         pool.AddSortKey("GenericDescription");
         pool.AddSortKey("GenericTimestamp");
@@ -72,6 +140,8 @@ public:
         std::printf("header click re-sorting %d rows: %.3f s (target < 1.5 s)\n", list->GetList()->GetItemCount(),
                     SecondsSince(start));
 
+        MeasureSelection(*list, *frame);
+
         double first = 0, total = 0, worst = 0;
         const int notes = 200;
         for (int i = 0; i < notes; ++i) {
@@ -91,6 +161,8 @@ public:
                     first * 1000, total / notes * 1000, worst * 1000, notes, list->GetList()->GetItemCount());
 
         list->Destroy();
+        for (bxObjectWithProperties* object : pool.GetObjects())
+            object->SetSelected(false, false, 0);
         pool.Clear(false, true, false);
         frame->Destroy();
         return false;

@@ -1,5 +1,8 @@
 #include "Library/Controls/bxBaseList.h"
 
+#include <algorithm>
+#include <limits>
+
 wxBEGIN_EVENT_TABLE(bxBaseList, wxListCtrl)
     EVT_LIST_ITEM_SELECTED(wxID_ANY, bxBaseList::OnBaseItemSelected)
     EVT_LIST_ITEM_DESELECTED(wxID_ANY, bxBaseList::OnBaseItemDeselected)
@@ -45,16 +48,60 @@ bxObjectWithProperties* bxBaseList::GetObject(long row) const
     return m_Rows[static_cast<size_t>(row)];
 }
 
+namespace {
+
+constexpr unsigned LookupsBeforeIndex = 8;
+
+} // namespace
+
 long bxBaseList::FindRow(const bxObjectWithProperties* object) const
 {
+    if (m_RowIndex.empty() && ++m_LookupsSinceChange > LookupsBeforeIndex && m_Rows.size() > 64) {
+        m_RowIndex.reserve(m_Rows.size());
+        for (size_t i = 0; i < m_Rows.size(); ++i)
+            m_RowIndex.emplace_back(m_Rows[i], static_cast<long>(i));
+        std::sort(m_RowIndex.begin(), m_RowIndex.end());
+    }
+    if (!m_RowIndex.empty()) {
+        auto it = std::lower_bound(m_RowIndex.begin(), m_RowIndex.end(),
+                                   std::make_pair(object, std::numeric_limits<long>::min()));
+        return it != m_RowIndex.end() && it->first == object ? it->second : -1;
+    }
     for (size_t i = 0; i < m_Rows.size(); ++i)
         if (m_Rows[i] == object)
             return static_cast<long>(i);
     return -1;
 }
 
+void bxBaseList::ForgetRowIndex() const
+{
+    m_LookupsSinceChange = 0;
+    std::vector<std::pair<const bxObjectWithProperties*, long>>().swap(m_RowIndex);
+}
+
+void bxBaseList::SetSelectedRows(const std::vector<long>& rows)
+{
+    const size_t count = m_Rows.size();
+    if (rows.size() * 2 > count) {
+        // Most rows: select all, then take the others out.
+        SetItemState(-1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        size_t next = 0;
+        for (size_t row = 0; row < count; ++row) {
+            if (next < rows.size() && static_cast<size_t>(rows[next]) == row)
+                ++next;
+            else
+                SetItemState(static_cast<long>(row), 0, wxLIST_STATE_SELECTED);
+        }
+        return;
+    }
+    SetItemState(-1, 0, wxLIST_STATE_SELECTED);
+    for (long row : rows)
+        SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+}
+
 void bxBaseList::SetRows(std::vector<bxObjectWithProperties*> rows)
 {
+    ForgetRowIndex();
     m_Rows = std::move(rows);
     SetItemCount(static_cast<long>(m_Rows.size()));
     Refresh();
@@ -62,6 +109,7 @@ void bxBaseList::SetRows(std::vector<bxObjectWithProperties*> rows)
 
 long bxBaseList::AppendRow(bxObjectWithProperties* object)
 {
+    ForgetRowIndex();
     m_Rows.push_back(object);
     SetItemCount(static_cast<long>(m_Rows.size()));
     RefreshItem(static_cast<long>(m_Rows.size()) - 1);
@@ -82,6 +130,7 @@ void bxBaseList::RemoveRow(long row)
         selectedAfter.push_back(r);
     for (long r : selectedAfter)
         SetItemState(r, 0, wxLIST_STATE_SELECTED);
+    ForgetRowIndex();
     m_Rows.erase(m_Rows.begin() + row);
     SetItemCount(static_cast<long>(m_Rows.size()));
     for (long r : selectedAfter)
@@ -91,6 +140,7 @@ void bxBaseList::RemoveRow(long row)
 
 void bxBaseList::ClearRows()
 {
+    ForgetRowIndex();
     m_Rows.clear();
     SetItemCount(0);
     Refresh();

@@ -33,6 +33,9 @@ public:
     const std::vector<bxObjectWithProperties*>& Rows() const { return m_Rows; }
     bool IsRowSelected(long row) const { return GetItemState(row, wxLIST_STATE_SELECTED) != 0; }
     std::vector<long> GetSelectedRows() const;
+    // Highlights exactly the given rows (ascending), in as few row-state
+    // changes as the control allows.
+    void SetSelectedRows(const std::vector<long>& rows);
 
     // The property each column shows, by name.
     void SetColumnProperty(size_t column, const wxString& name);
@@ -46,8 +49,17 @@ protected:
     void OnBaseItemDeselected(wxListEvent& event) { OnItemDeselected(event); }
     void OnBaseMouseEvent(wxMouseEvent& event);
 
+    // Row contents changed in place (a sort): forget the object index.
+    void RowsReordered() { ForgetRowIndex(); }
+
 private:
+    void ForgetRowIndex() const;
+
     std::vector<bxObjectWithProperties*> m_Rows;
+    // Object -> row, sorted by object, built once FindRow is asked often
+    // between two changes of the rows (a bulk change asks once per object).
+    mutable std::vector<std::pair<const bxObjectWithProperties*, long>> m_RowIndex;
+    mutable unsigned m_LookupsSinceChange = 0;
     std::vector<bxPropertyLocator> m_ColumnProperties;
 
     wxDECLARE_EVENT_TABLE();

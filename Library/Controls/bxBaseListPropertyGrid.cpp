@@ -23,6 +23,7 @@ namespace {
 // without reading the objects' memory again.
 struct SortKey {
     bxObjectWithProperties* Object;
+    size_t Row;
     const bxProperty* Property;
     std::string_view Text;
     bxSortDigest Digest;
@@ -77,14 +78,14 @@ long bxBaseListPropertyGrid::InsertColumn(long col, const wxString& heading, int
 
 long bxBaseListPropertyGrid::DeselectAll()
 {
-    // The rows go first, all at once; the objects' notifications then find
-    // nothing left to do in the list.
+    // The rows go first, all at once; then their objects, without a
+    // notification each (the list is where the change comes from).
     const std::vector<long> rows = GetSelectedRows();
     ++m_Quiet;
     SetItemState(-1, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     for (long row : rows)
         if (bxObjectWithProperties* object = GetObject(row))
-            object->SetSelected(false, true, 0);
+            object->SetSelected(false, false, 0);
     --m_Quiet;
     return -1;
 }
@@ -95,9 +96,10 @@ void bxBaseListPropertyGrid::OnItemSelected(wxListEvent& event)
     if (m_Quiet)
         return;
     if (bxObjectWithProperties* object = GetObject(event.GetIndex())) {
-        object->SetSelected(true, true, m_MouseFlags);
+        object->SetSelected(true, false, m_MouseFlags);
         OnObjectSelected(object);
     }
+    SyncObjectsSoon();
 }
 
 void bxBaseListPropertyGrid::OnItemDeselected(wxListEvent& event)
@@ -106,9 +108,54 @@ void bxBaseListPropertyGrid::OnItemDeselected(wxListEvent& event)
     if (m_Quiet)
         return;
     if (bxObjectWithProperties* object = GetObject(event.GetIndex())) {
-        object->SetSelected(false, true, m_ControlDown);
+        object->SetSelected(false, false, m_ControlDown);
         OnObjectDeselected(object);
     }
+    SyncObjectsSoon();
+}
+
+void bxBaseListPropertyGrid::SyncObjectsSoon()
+{
+    if (m_SyncScheduled)
+        return;
+    m_SyncScheduled = true;
+    CallAfter([this] {
+        m_SyncScheduled = false;
+        SyncObjectsToRows();
+    });
+}
+
+size_t bxBaseListPropertyGrid::SyncObjectsToRows()
+{
+    const size_t count = Rows().size();
+    const long highlighted = GetSelectedItemCount();
+    size_t changed = 0;
+    ++m_Quiet;
+    for (size_t i = 0; i < count; ++i) {
+        bxObjectWithProperties* object = Rows()[i];
+        if (!object)
+            continue;
+        // The two usual cases need no look at the row states.
+        const bool rowSelected = highlighted == 0                           ? false
+                                 : static_cast<size_t>(highlighted) == count ? true
+                                                                            : IsRowSelected(static_cast<long>(i));
+        if (rowSelected != object->IsSelected()) {
+            object->SetSelected(rowSelected, false, rowSelected ? m_MouseFlags : m_ControlDown);
+            ++changed;
+        }
+    }
+    --m_Quiet;
+    return changed;
+}
+
+void bxBaseListPropertyGrid::SelectAllRows()
+{
+    ++m_Quiet;
+    SetItemState(-1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    for (bxObjectWithProperties* object : Rows())
+        if (object)
+            object->SetSelected(true, false, 0);
+    --m_Quiet;
 }
 
 void bxBaseListPropertyGrid::OnObjectChanged(wxCommandEvent&)
@@ -119,18 +166,15 @@ void bxBaseListPropertyGrid::SortByColumn(int col, bool ascending)
 {
     if (col == -1)
         col = m_SortColumn;
-    std::unordered_set<const bxObjectWithProperties*> selected;
-    for (long row : GetSelectedRows())
-        if (const bxObjectWithProperties* object = GetObject(row))
-            selected.insert(object);
     if (col < 0 || static_cast<size_t>(col) >= m_Headings.size())
         return; // a column without a heading: every pair compares equal
     const bxPropertyLocator byLabel(m_Headings[static_cast<size_t>(col)], bxPropertyLocator::By::Label);
 
     std::vector<SortKey> keys;
     keys.reserve(Rows().size());
-    for (bxObjectWithProperties* object : Rows()) {
-        SortKey key{object, object ? byLabel.Find(*object) : nullptr, {}, {}};
+    for (size_t row = 0; row < Rows().size(); ++row) {
+        bxObjectWithProperties* object = Rows()[row];
+        SortKey key{object, row, object ? byLabel.Find(*object) : nullptr, {}, {}};
         if (key.Property)
             key.Digest = bxMakeSortDigest(*key.Property, &key.Text);
         keys.push_back(key);
@@ -139,17 +183,26 @@ void bxBaseListPropertyGrid::SortByColumn(int col, bool ascending)
         const int order = CompareKeys(a, b);
         return ascending ? order < 0 : order > 0;
     });
+    // Row states belong to places: they move with their objects.
+    const long highlighted = GetSelectedItemCount();
+    std::vector<char> wasSelected;
+    if (highlighted > 0 && static_cast<size_t>(highlighted) < keys.size()) {
+        wasSelected.assign(keys.size(), 0);
+        for (long row : GetSelectedRows())
+            wasSelected[static_cast<size_t>(row)] = 1;
+    }
     for (size_t i = 0; i < keys.size(); ++i)
         Rows()[i] = keys[i].Object;
-
-    // Row states belong to places: put the selection back on the objects.
-    ++m_Quiet;
-    if (!selected.empty())
-        SetItemState(-1, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-    for (size_t i = 0; i < Rows().size() && !selected.empty(); ++i)
-        if (selected.count(Rows()[i]))
-            SetItemState(static_cast<long>(i), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-    --m_Quiet;
+    RowsReordered();
+    if (!wasSelected.empty()) {
+        std::vector<long> selectedRows;
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (wasSelected[keys[i].Row])
+                selectedRows.push_back(static_cast<long>(i));
+        ++m_Quiet;
+        SetSelectedRows(selectedRows);
+        --m_Quiet;
+    }
     Refresh();
 }
 
@@ -180,16 +233,6 @@ void bxBaseListPropertyGrid::OnColumnClick(wxListEvent& event)
     m_SortColumn = event.GetColumn();
 }
 
-void bxBaseListPropertyGrid::SelectObjectsOfSelectedRows()
-{
-    for (size_t i = 0; i < Rows().size(); ++i) {
-        bxObjectWithProperties* object = Rows()[i];
-        const bool rowSelected = IsRowSelected(static_cast<long>(i));
-        if (object && rowSelected != object->IsSelected())
-            object->SetSelected(rowSelected, true, rowSelected ? m_MouseFlags : m_ControlDown);
-    }
-}
-
 void bxBaseListPropertyGrid::OnMouseEvent(wxMouseEvent& event)
 {
     event.Skip();
@@ -197,22 +240,18 @@ void bxBaseListPropertyGrid::OnMouseEvent(wxMouseEvent& event)
     m_MouseFlags = (event.ControlDown() ? MouseCtrl : 0) | (event.ShiftDown() ? MouseShift : 0) |
                    (event.AltDown() ? MouseAlt : 0) | (event.LeftDown() ? MouseLeft : 0) |
                    (event.RightDown() ? MouseRight : 0) | (event.MiddleDown() ? MouseMiddle : 0);
-    if (event.LeftUp() && event.ShiftDown())
-        CallAfter([this] { SelectObjectsOfSelectedRows(); });
+    // A click may change many rows at once (a range, or all but one after
+    // Ctrl+A) with no event per row: the objects follow the rows after it.
+    if (event.LeftDown() || event.LeftUp() || event.RightDown())
+        SyncObjectsSoon();
 }
 
 void bxBaseListPropertyGrid::OnKeyDown(wxKeyEvent& event)
 {
-    if (event.GetKeyCode() == 'A' && event.ControlDown()) {
-        ++m_Quiet;
-        SetItemState(-1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-        for (bxObjectWithProperties* object : Rows())
-            if (object)
-                object->SetSelected(true, true, 0);
-        --m_Quiet;
-    } else if (event.ShiftDown()) {
-        CallAfter([this] { SelectObjectsOfSelectedRows(); });
-    }
+    if (event.GetKeyCode() == 'A' && event.ControlDown())
+        SelectAllRows();
+    else
+        SyncObjectsSoon();
     event.Skip();
 }
 

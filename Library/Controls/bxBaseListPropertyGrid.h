@@ -40,12 +40,23 @@ public:
 
     // Sets a row's selected state without treating it as the user's choice.
     void SelectRowQuietly(long row, bool selected);
+    void SetSelectedRowsQuietly(const std::vector<long>& rows)
+    {
+        ++m_Quiet;
+        SetSelectedRows(rows);
+        --m_Quiet;
+    }
     bool IsChangingRowsQuietly() const { return m_Quiet > 0; }
+    // Ctrl+A: every row and its object.
+    void SelectAllRows();
+    // Makes the objects' selection follow the highlighted rows, as the user
+    // left them (the control reports no event per row for a range, or for
+    // the rows a click deselects). Returns how many objects changed.
+    size_t SyncObjectsToRows();
 
 private:
-    // Makes the objects' selection follow the rows after the user changed
-    // several rows at once (a virtual list reports no event per row then).
-    void SelectObjectsOfSelectedRows();
+    // Once the events of the gesture at hand are handled.
+    void SyncObjectsSoon();
 
     void DispatchObjectChanged(wxCommandEvent& e) { OnObjectChanged(e); }
     void DispatchItemSelected(wxListEvent& e) { OnItemSelected(e); }
@@ -61,6 +72,7 @@ private:
     wxArrayString m_Headings;
     bool m_ControlDown = false;
     int m_Quiet = 0;
+    bool m_SyncScheduled = false;
 
     wxDECLARE_EVENT_TABLE();
 };

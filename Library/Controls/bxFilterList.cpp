@@ -99,12 +99,29 @@ void bxFilterList::DeleteColumn(size_t index)
     m_List->DeleteColumn(static_cast<int>(index));
 }
 
+// The rows go; the objects keep their selection (a new filter keeps the
+// selected objects that still pass).
 void bxFilterList::ClearRows()
 {
-    m_List->DeselectAll();
+    m_List->SelectRowQuietly(-1, false);
     for (bxObjectWithProperties* object : m_List->Rows())
         object->RemoveReference(this);
     m_List->ClearRows();
+}
+
+// Selected objects that do not pass the filter any more are deselected, so
+// that what is selected is what the list shows. passing is in pool order.
+void bxFilterList::DeselectHidden(const std::vector<bxObjectWithProperties*>& passing)
+{
+    size_t next = 0;
+    for (bxObjectWithProperties* object : m_ObjectPool->GetObjects()) {
+        if (next < passing.size() && passing[next] == object) {
+            ++next;
+            continue;
+        }
+        if (object->IsSelected())
+            object->SetSelected(false, false, 0);
+    }
 }
 
 void bxFilterList::RefreshList()
@@ -121,6 +138,7 @@ void bxFilterList::RefreshList()
     if (m_ColumnLabels.empty())
         return;
     m_List->Freeze();
+    DeselectHidden(passing);
     std::vector<long> selected;
     for (size_t i = 0; i < passing.size(); ++i) {
         passing[i]->AddReference(this);
@@ -128,9 +146,9 @@ void bxFilterList::RefreshList()
             selected.push_back(static_cast<long>(i));
     }
     m_List->SetRows(std::move(passing));
-    for (long row : selected)
-        m_List->SelectRowQuietly(row, true);
-    m_List->SortByColumn(-1, true);
+    if (!selected.empty())
+        m_List->SetSelectedRowsQuietly(selected);
+    m_List->SortByColumn(-1, m_List->IsSortAscending());
     m_List->Thaw();
     if (m_List->GetRowCount() > 0)
         m_List->EnsureVisible(0);
@@ -242,20 +260,28 @@ void bxFilterList::OnListKeyDown(wxListEvent& event)
 void bxFilterList::OnKindRule(wxListEvent& event)
 {
     event.Skip();
+    if (m_List->IsChangingRowsQuietly())
+        return;
     bxObjectWithProperties* object = m_List->GetObject(event.GetIndex());
     if (!object || !m_ObjectPool)
         return;
-    const wxString kind = object->GetPropertyValueString("GenericDescription");
-    if (kind == "Group")
-        return;
-    // Only selected objects can be deselected: look at their kind alone.
-    std::vector<bxObjectWithProperties*> others;
-    for (bxObjectWithProperties* other : m_ObjectPool->GetObjects())
-        if (other->IsSelected() && other != object)
-            others.push_back(other);
-    for (bxObjectWithProperties* other : others)
-        if (other->GetPropertyValueString("GenericDescription") != kind)
-            other->SetSelected(false, true, 0);
+    // After the gesture: a click after Ctrl+A first deselects the others,
+    // and then only the few that stay selected are looked at.
+    CallAfter([this, object] {
+        if (!object->IsSelected())
+            return;
+        m_List->SyncObjectsToRows();
+        const wxString kind = object->GetPropertyValueString("GenericDescription");
+        if (kind == "Group")
+            return;
+        std::vector<bxObjectWithProperties*> others;
+        for (bxObjectWithProperties* other : m_ObjectPool->GetObjects())
+            if (other->IsSelected() && other != object)
+                others.push_back(other);
+        for (bxObjectWithProperties* other : others)
+            if (other->GetPropertyValueString("GenericDescription") != kind)
+                other->SetSelected(false, true, 0);
+    });
 }
 
 void bxFilterList::OnContextMenu(wxContextMenuEvent&)

@@ -49,6 +49,7 @@ private:
     void OnKindRule(wxListEvent& event);
     void DispatchColumnRightClick(wxListEvent& event) { OnColumnRightClick(event); }
     void ClearRows();
+    void DeselectHidden(const std::vector<bxObjectWithProperties*>& passing);
     int MeasureText(const wxString& text);
 
     bxFilterComboCtrl* m_FilterCombo = nullptr;

@@ -36,6 +36,8 @@ bxObjectWithProperties::~bxObjectWithProperties()
 {
     if (m_UndoHolder)
         m_UndoHolder->ForgetObject(this);
+    if (m_Grid && m_GridEntry != GridEntry::None)
+        m_Grid->ForgetDestroyedObject(this);
 }
 
 void bxObjectWithProperties::NotifyReferences(wxEventType eventType, void* clientData, int code,

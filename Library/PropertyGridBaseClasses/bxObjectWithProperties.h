@@ -114,6 +114,11 @@ public:
     const wxString& GetXmlName() const { return *m_XmlName; }
     bxPropertyGrid* GetGrid() const { return m_Grid; }
     void SetGrid(bxPropertyGrid* grid) { m_Grid = grid; }
+    // Where this object stands in the list of its own grid (kept by the
+    // grid, so that showing a million objects needs no lookup table).
+    enum class GridEntry : uint8_t { None, Shown, Stale };
+    GridEntry GetGridEntry() const { return m_GridEntry; }
+    void SetGridEntry(GridEntry entry) { m_GridEntry = entry; }
     bxUndoStack* GetUndoHolder() const { return m_UndoHolder; }
     void SetUndoHolder(bxUndoStack* holder) { m_UndoHolder = holder; }
 
@@ -141,6 +146,7 @@ private:
     uint32_t m_PoolCount = 0;
     bool m_Selected = false;
     bool m_Changed = false;
+    GridEntry m_GridEntry = GridEntry::None;
 
     wxDECLARE_DYNAMIC_CLASS(bxObjectWithProperties);
 };

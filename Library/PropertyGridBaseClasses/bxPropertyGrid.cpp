@@ -58,30 +58,96 @@ bxPropertyGrid::bxPropertyGrid(wxWindow* parent, wxWindowID id, const wxPoint& p
 bxPropertyGrid::~bxPropertyGrid()
 {
     m_Timer.Stop();
-    for (bxObjectWithProperties* object : m_Objects)
-        object->RemoveReference(this);
+    for (bxObjectWithProperties* object : Objects()) {
+        if (IsBound(object))
+            object->SetGridEntry(bxObjectWithProperties::GridEntry::None);
+        else
+            object->RemoveReference(this);
+    }
+}
+
+// Objects bound to this grid (the usual case) keep their place in the list
+// themselves; others are looked up in m_Shown and followed as a referrer.
+bool bxPropertyGrid::IsBound(const bxObjectWithProperties* object) const
+{
+    return object->GetGrid() == this;
+}
+
+bool bxPropertyGrid::IsShown(const bxObjectWithProperties* object) const
+{
+    return IsBound(object) ? object->GetGridEntry() == bxObjectWithProperties::GridEntry::Shown
+                           : m_Shown.count(object) > 0;
 }
 
 void bxPropertyGrid::AddObject(bxObjectWithProperties* object)
 {
-    if (!m_Shown.insert(object).second)
-        return;
-    object->AddReference(this);
+    using Entry = bxObjectWithProperties::GridEntry;
+    if (IsBound(object)) {
+        if (object->GetGridEntry() == Entry::Shown)
+            return;
+        // A stale entry of this object must not come back beside the new one.
+        if (object->GetGridEntry() == Entry::Stale)
+            Objects();
+        object->SetGridEntry(Entry::Shown);
+    } else {
+        if (!m_Shown.insert(object).second)
+            return;
+        if (m_StaleEntries > 0)
+            Objects();
+        object->AddReference(this);
+    }
+    ++m_ShownCount;
     m_Objects.push_back(object);
     m_RebuildNeeded = true;
 }
 
 bool bxPropertyGrid::RemoveObject(bxObjectWithProperties* object, bool dropReference)
 {
-    if (dropReference)
+    if (dropReference && !IsBound(object))
         object->RemoveReference(this);
-    if (!m_Shown.erase(object))
+    return Forget(object);
+}
+
+// Removing one of many shown objects costs O(1): its entry in the list goes
+// stale and the list is compacted once, when it is next read.
+bool bxPropertyGrid::Forget(bxObjectWithProperties* object)
+{
+    using Entry = bxObjectWithProperties::GridEntry;
+    if (IsBound(object)) {
+        if (object->GetGridEntry() != Entry::Shown)
+            return false;
+        object->SetGridEntry(Entry::Stale);
+    } else if (!m_Shown.erase(object)) {
         return false;
-    // Usually the most recently added goes first.
-    auto it = std::find(m_Objects.rbegin(), m_Objects.rend(), object);
-    m_Objects.erase(std::next(it).base());
+    }
+    --m_ShownCount;
+    ++m_StaleEntries;
     m_RebuildNeeded = true;
     return true;
+}
+
+void bxPropertyGrid::ForgetDestroyedObject(bxObjectWithProperties* object)
+{
+    Forget(object);
+    // The list must not keep the address of an object that is gone.
+    Objects();
+}
+
+const bxObjectList& bxPropertyGrid::Objects() const
+{
+    using Entry = bxObjectWithProperties::GridEntry;
+    if (m_StaleEntries > 0) {
+        auto kept = std::remove_if(m_Objects.begin(), m_Objects.end(), [this](bxObjectWithProperties* o) {
+            if (IsShown(o))
+                return false;
+            if (IsBound(o))
+                o->SetGridEntry(Entry::None);
+            return true;
+        });
+        m_Objects.erase(kept, m_Objects.end());
+        m_StaleEntries = 0;
+    }
+    return m_Objects;
 }
 
 void bxPropertyGrid::ApplyFlags(wxPGProperty* gridProperty, const bxProperty& property)
@@ -116,14 +182,23 @@ void bxPropertyGrid::ShowObjects()
     m_SavedState = SaveEditableState(wxPropertyGridInterface::ScrollPosState);
     Show(false);
     Clear();
-    if (!m_Objects.empty()) {
-        for (bxProperty* property : m_Objects.front()->GetProperties()) {
+    const bxObjectList& objects = Objects();
+    if (!objects.empty()) {
+        const bxObjectWithProperties* first = objects.front();
+        for (bxProperty* property : first->GetProperties()) {
             wxPGProperty* gridProperty = property->AddPropertyToPropertyGrid(this);
             if (!gridProperty)
                 continue;
             ApplyFlags(gridProperty, *property);
             const bxPropertyLocator locator(property->GetName());
-            for (bxObjectWithProperties* object : m_Objects) {
+            bool differs = false;
+            for (size_t i = 1; i < objects.size(); ++i) {
+                const bxObjectWithProperties* object = objects[i];
+                // Objects of the first one's shape have the property; once
+                // the values differ only other shapes need a look.
+                const bool sameShape = first->GetShape() && object->GetShape() == first->GetShape();
+                if (differs && sameShape)
+                    continue;
                 bxProperty* own = locator.Find(*object);
                 if (!own) {
                     // Shown only where every object has it.
@@ -133,7 +208,10 @@ void bxPropertyGrid::ShowObjects()
                         DeleteProperty(gridProperty);
                     break;
                 }
-                own->UpdateGridProperty(gridProperty);
+                if (!differs && own->Compare(*property) != 0) {
+                    differs = true;
+                    own->UpdateGridProperty(gridProperty);
+                }
             }
         }
     }
@@ -146,7 +224,7 @@ void bxPropertyGrid::RefreshValues()
     for (wxPropertyGridIterator it = GetIterator(wxPG_ITERATE_ALL); !it.AtEnd(); ++it) {
         wxPGProperty* gridProperty = *it;
         const bxProperty* reference = nullptr;
-        for (bxObjectWithProperties* object : m_Objects) {
+        for (bxObjectWithProperties* object : Objects()) {
             bxProperty* property = object->FindProperty(gridProperty->GetName());
             if (!property)
                 continue;
@@ -172,13 +250,13 @@ void bxPropertyGrid::RefreshValues()
             property->SetChanged(false);
         }
     }
-    for (bxObjectWithProperties* object : m_Objects)
+    for (bxObjectWithProperties* object : Objects())
         object->SetChangedBy(nullptr, false);
 }
 
 bool bxPropertyGrid::AnyForeignChange() const
 {
-    for (const bxObjectWithProperties* object : m_Objects)
+    for (const bxObjectWithProperties* object : Objects())
         if (object->IsChanged() && object->GetChangedBy() != this)
             return true;
     return false;
@@ -190,8 +268,8 @@ void bxPropertyGrid::Tick()
         return;
     if (m_RebuildNeeded) {
         m_RebuildNeeded = false;
-        if (m_Objects.size() == 1)
-            ShowObject(m_Objects.front());
+        if (Objects().size() == 1)
+            ShowObject(Objects().front());
         else
             ShowObjects();
     } else if (AnyForeignChange()) {
@@ -207,7 +285,7 @@ void bxPropertyGrid::OnTimer(wxTimerEvent&)
 void bxPropertyGrid::OnChanged(wxPropertyGridEvent& event)
 {
     wxPGProperty* gridProperty = event.GetProperty();
-    if (m_Objects.empty() || !gridProperty)
+    if (Objects().empty() || !gridProperty)
         return;
     GetViewStart(&m_ViewStartX, &m_ViewStartY);
     m_LastProperty = gridProperty;
@@ -215,7 +293,7 @@ void bxPropertyGrid::OnChanged(wxPropertyGridEvent& event)
     bxProperty* previous = nullptr;
     int index = 0;
     // Objects may leave the list while a question is open: walk a copy.
-    const bxObjectList objects = m_Objects;
+    const bxObjectList objects = Objects();
     if (m_UndoHolder && objects.front()->GetUndoHolder())
         m_UndoHolder->BeginStep();
     for (bxObjectWithProperties* object : objects) {
@@ -241,6 +319,8 @@ void bxPropertyGrid::OnChanged(wxPropertyGridEvent& event)
         if (property->SetValueFromGrid(gridProperty, previous))
             gridProperty->SetValueFromString(property->GetValueAsString(0), wxPG_PROGRAMMATIC_VALUE);
         object->PostToReferences(bxEVT_PROPERTY_CHANGED, this, property->GetIdentifier(), wxString());
+        if (IsBound(object))
+            AddPendingEvent(wxCommandEvent(bxEVT_PROPERTY_CHANGED)); // bound objects do not tell their grid
         if (property->HasFlag(bxPROP_NOTIFY_OBJECT))
             object->OnPropertyChanged(property->GetName());
         ++index;
@@ -251,42 +331,43 @@ void bxPropertyGrid::OnChanged(wxPropertyGridEvent& event)
 
 void bxPropertyGrid::OnRightClick(wxPropertyGridEvent& event)
 {
-    if (m_Objects.empty() || !event.GetProperty())
+    if (Objects().empty() || !event.GetProperty())
         return;
     const wxString name = event.GetProperty()->GetName();
-    for (bxObjectWithProperties* object : m_Objects)
+    for (bxObjectWithProperties* object : Objects())
         if (bxProperty* property = object->FindProperty(name))
             property->OnRightClick(this, name);
 }
 
 void bxPropertyGrid::OnExpanded(wxPropertyGridEvent& event)
 {
-    if (m_Objects.empty() || !event.GetProperty())
+    if (Objects().empty() || !event.GetProperty())
         return;
     const wxString name = event.GetProperty()->GetName();
-    for (bxObjectWithProperties* object : m_Objects)
+    for (bxObjectWithProperties* object : Objects())
         if (bxProperty* property = object->FindProperty(name))
             property->SetExpanded(true, name);
 }
 
 void bxPropertyGrid::OnCollapsed(wxPropertyGridEvent& event)
 {
-    if (m_Objects.empty() || !event.GetProperty())
+    if (Objects().empty() || !event.GetProperty())
         return;
     const wxString name = event.GetProperty()->GetName();
-    for (bxObjectWithProperties* object : m_Objects)
+    for (bxObjectWithProperties* object : Objects())
         if (bxProperty* property = object->FindProperty(name))
             property->SetExpanded(false, wxString());
 }
 
 void bxPropertyGrid::OnObjectDeleted(wxCommandEvent& event)
 {
-    // The object is being destroyed: drop it without touching it.
+    // An object followed as a referrer is being destroyed: drop it.
     auto* object = static_cast<bxObjectWithProperties*>(event.GetEventObject());
-    if (!m_Shown.erase(object))
-        return;
-    m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), object), m_Objects.end());
-    m_RebuildNeeded = true;
+    if (m_Shown.erase(object)) {
+        --m_ShownCount;
+        m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), object), m_Objects.end());
+        m_RebuildNeeded = true;
+    }
 }
 
 void bxPropertyGrid::OnPropertyChanged(wxCommandEvent& event)

@@ -26,8 +26,10 @@ public:
 
     virtual void AddObject(bxObjectWithProperties* object);
     virtual bool RemoveObject(bxObjectWithProperties* object, bool dropReference);
+    // Called by a bound object's destructor while the grid lists it.
+    void ForgetDestroyedObject(bxObjectWithProperties* object);
 
-    const bxObjectList& GetObjects() const { return m_Objects; }
+    const bxObjectList& GetObjects() const { return Objects(); }
     bool IsRebuildNeeded() const { return m_RebuildNeeded; }
     void ShowObject(bxObjectWithProperties* object);
     void ShowObjects();
@@ -53,8 +55,15 @@ private:
     void OnPropertyChanged(wxCommandEvent& event);
     void OnTimer(wxTimerEvent& event);
     bool AnyForeignChange() const;
+    bool Forget(bxObjectWithProperties* object);
+    bool IsBound(const bxObjectWithProperties* object) const;
+    bool IsShown(const bxObjectWithProperties* object) const;
+    // The shown objects in the order they came (compacted on demand).
+    const bxObjectList& Objects() const;
 
-    bxObjectList m_Objects;
+    mutable bxObjectList m_Objects;
+    mutable size_t m_StaleEntries = 0;
+    size_t m_ShownCount = 0;
     std::unordered_set<const bxObjectWithProperties*> m_Shown;
     int m_ViewStartX = 0;
     int m_ViewStartY = 0;

@@ -1,0 +1,139 @@
+// The list's selection as the user makes it: clicks, Ctrl+A, shift-clicks
+// and filter changes through the X server; afterwards exactly the
+// highlighted rows are selected, and the property grid shows those notes.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <wx/textctrl.h>
+
+#include "Library/Controls/bxFilterList.h"
+#include "Library/Object/bxPool.h"
+#include "Library/PropertyGridBaseClasses/bxPropertyGrid.h"
+#include "app/qvGlobals.h"
+#include "app/qvMainFrame.h"
+#include "log/qvEntry.h"
+#include "tests/gui_input.h"
+#include "tests/gui_support.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using ObjectSet = std::set<const bxObjectWithProperties*>;
+
+class ListSelectionInputTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string log;
+        for (int i = 0; i < 60; ++i)
+            log += std::to_string(1000 + i) + "000,d,t,7A70-000000" + std::to_string(10 + i) + "," +
+                   (i % 2 ? "fan noisy" : "lamp flickers") + ",s,1,u\n";
+        WriteBytes(m_Folder.File("FixtureNotesLog.csv"), log);
+        SetLastFile(m_Folder.File("FixtureNotesLog.csv"));
+        m_Frame = new qvMainFrame();
+        m_Frame->Show(true);
+        m_Frame->OfferNewLogIfNone();
+        ASSERT_TRUE(WaitFor([this] { return HasFocus(List()); }, 5000));
+    }
+    void TearDown() override
+    {
+        m_Frame->Destroy();
+        WaitFor([] { return g_MainFrame == nullptr; });
+    }
+    bxBaseListPropertyGrid* List() const { return m_Frame->GetEntryPane()->GetList(); }
+
+    ObjectSet Highlighted() const
+    {
+        ObjectSet rows;
+        for (long row : List()->GetSelectedRows())
+            rows.insert(List()->GetObject(row));
+        return rows;
+    }
+    static ObjectSet Selected()
+    {
+        ObjectSet objects;
+        for (bxObjectWithProperties* object : g_Pool->GetObjects())
+            if (object->IsSelected())
+                objects.insert(object);
+        return objects;
+    }
+    static ObjectSet InGrid()
+    {
+        const bxObjectList& shown = g_PropertyGrid->GetObjects();
+        return ObjectSet(shown.begin(), shown.end());
+    }
+    ObjectSet RowObjects(long first, long last) const
+    {
+        ObjectSet objects;
+        for (long row = first; row <= last; ++row)
+            objects.insert(List()->GetObject(row));
+        return objects;
+    }
+    // Selection, highlight and grid agree and hold exactly expected.
+    bool InStep(const ObjectSet& expected) const
+    {
+        return Highlighted() == expected && Selected() == expected && InGrid() == expected;
+    }
+    std::vector<std::string> ClickRow(long row, bool shift) const
+    {
+        wxRect rect;
+        List()->GetItemRect(row, rect);
+        const wxPoint p = List()->ClientToScreen(rect.GetPosition() + wxPoint(30, rect.height / 2));
+        std::vector<std::string> args = {"mousemove", "--sync", std::to_string(p.x), std::to_string(p.y)};
+        if (shift)
+            args.insert(args.end(), {"keydown", "shift", "click", "1", "keyup", "shift"});
+        else
+            args.insert(args.end(), {"click", "1"});
+        return args;
+    }
+    void Run(UserScript& script)
+    {
+        script.Begin();
+        WaitFor([&] { return script.IsDone(); }, 20000);
+        EXPECT_FALSE(script.TimedOut()) << "waiting for: " << script.Waiting();
+    }
+
+    TempFolder m_Folder;
+    qvMainFrame* m_Frame = nullptr;
+};
+
+TEST_F(ListSelectionInputTest, ClicksCtrlAAndShiftRangesKeepRowsObjectsAndGridInStep)
+{
+    ObjectSet all = RowObjects(0, List()->GetItemCount() - 1);
+    UserScript script;
+    script.When("the list", [] { return true; }, [this] { return ClickRow(3, false); })
+        .Key("row 3 alone", [&] { return InStep(RowObjects(3, 3)); }, "ctrl+a")
+        .When("every row", [&] { return InStep(all); }, [this] { return ClickRow(5, false); })
+        .When("row 5 alone after Ctrl+A", [&] { return InStep(RowObjects(5, 5)); },
+              [this] { return ClickRow(9, true); });
+    Run(script);
+    EXPECT_TRUE(WaitFor([&] { return InStep(RowObjects(5, 9)); })) << "a shift range: rows 5 to 9";
+    g_PropertyGrid->Tick();
+    EXPECT_EQ(g_PropertyGrid->GetObjects().size(), 5u);
+}
+
+TEST_F(ListSelectionInputTest, AFilterChangeKeepsTheSelectedNotesThatStillPassAndNothingElse)
+{
+    UserScript script;
+    script.When("the list", [] { return true; }, [this] { return ClickRow(10, false); })
+        .When("row 10", [&] { return InStep(RowObjects(10, 10)); }, [this] { return ClickRow(19, true); });
+    Run(script);
+    ASSERT_TRUE(WaitFor([&] { return InStep(RowObjects(10, 19)); }));
+    ObjectSet stillPassing;
+    for (const bxObjectWithProperties* object : RowObjects(10, 19))
+        if (static_cast<const qvEntry*>(object)->Message().GetValueAsString().Contains("lamp"))
+            stillPassing.insert(object);
+    ASSERT_EQ(stillPassing.size(), 5u);
+
+    wxTextCtrl* filter = m_Frame->GetEntryPane()->GetFilterCombo()->GetTextCtrl();
+    UserScript typing;
+    typing.When("the filter field", [] { return true; }, [filter] { return ClickOn(filter); })
+        .Type("the caret in the filter field", [filter] { return HasFocus(filter); }, "lamp", 30);
+    Run(typing);
+    EXPECT_TRUE(WaitFor([&] { return List()->GetItemCount() == 30 && InStep(stillPassing); }, 3000))
+        << List()->GetItemCount() << " rows, " << Highlighted().size() << " highlighted, " << Selected().size()
+        << " selected";
+}
+
+} // namespace
