@@ -154,6 +154,7 @@ void qvMainFrame::CreateEntryList()
     // A label read by a scanner into the filter field filters by its UID.
     filter->SetKeywordMarker("UID: ", 13);
     filter->GetDropDownButton()->SetBackgroundColour(wxColour(80, 80, 80));
+    m_EntryList->SetRemovalQuestion([this](size_t count) { return AskBeforeRemoving(count); });
 }
 
 void qvMainFrame::SetUpDockingManager()
@@ -475,7 +476,10 @@ size_t qvMainFrame::RemoveDuplicateEntries()
 
 void qvMainFrame::OnRemoveDuplicates(wxCommandEvent&)
 {
-    RemoveDuplicateEntries();
+    const size_t removed = RemoveDuplicateEntries();
+    if (removed > 0)
+        ShowNotice(wxString::Format(removed == 1 ? _("Removed %zu duplicate note") : _("Removed %zu duplicate notes"),
+                                    removed));
 }
 
 void qvMainFrame::OnSelectNic(wxCommandEvent&)
@@ -585,8 +589,12 @@ void qvMainFrame::OnExit(wxCommandEvent&)
 void qvMainFrame::OnPoolChanged(wxCommandEvent& event)
 {
     if (event.GetInt() == bxPOOL_OBJECT_REMOVED) {
-        // The entry is about to be deleted: it must not be written later.
-        m_Log->ForgetPending(static_cast<bxObjectWithProperties*>(event.GetClientData()));
+        // The entry is about to be deleted: it must not be written later,
+        // and it is kept in the removed-notes file before the log loses it.
+        auto* object = static_cast<bxObjectWithProperties*>(event.GetClientData());
+        m_Log->ForgetPending(object);
+        if (auto* entry = dynamic_cast<qvEntry*>(object))
+            entry->AppendCsvLine(m_RemovedLines);
         RewriteLogSoon();
     } else if (event.GetInt() == bxPOOL_CLEARED && !m_ClearingLog) {
         RewriteLogSoon();
@@ -601,6 +609,28 @@ void qvMainFrame::RewriteLogSoon()
     m_RewriteScheduled = true;
     CallAfter([this] {
         m_RewriteScheduled = false;
+        if (!m_RemovedLines.empty() && !GetLogPath().empty()) {
+            // No removal destroys a note: without its copy the log keeps it.
+            if (!qvLogFile::KeepRemovedLines(GetLogPath(), m_RemovedLines)) {
+                ShowNotice(wxString::Format(_("Removed notes could not be kept in %s: the log was not rewritten"),
+                                            qvLogFile::RemovedPathFor(GetLogPath())));
+                m_RemovedLines.clear();
+                return;
+            }
+            m_RemovedLines.clear();
+        }
         SaveLog(GetLogPath());
     });
+}
+
+bool qvMainFrame::AskBeforeRemoving(size_t count)
+{
+    const wxString question = count == 1 ? wxString(_("Remove 1 note from the log?"))
+                                         : wxString::Format(_("Remove %zu notes from the log?"), count);
+    wxMessageDialog dialog(this,
+                           question + "\n\n" +
+                               wxString::Format(_("Removed notes are kept in %s."),
+                                                wxFileName(qvLogFile::RemovedPathFor(GetLogPath())).GetFullName()),
+                           _("Remove"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+    return dialog.ShowModal() == wxID_YES;
 }

@@ -51,7 +51,7 @@ public:
     bool LockLogFile(bool lock);
     // Empties the log in memory; pending entries are written first.
     void ClearLog();
-    // The same note: equal Timestamp and UID texts.
+    // The same note: every field equal.
     static bool IsDuplicateEntry(const qvEntry* a, const qvEntry* b);
     // Keeps the first of every note in pool order; returns how many went.
     size_t RemoveDuplicateEntries();
@@ -76,6 +76,7 @@ private:
     void CreateEntryList();
     void AddPanes();
     void RewriteLogSoon();
+    bool AskBeforeRemoving(size_t count);
     void CreateToolBarWithTools();
     void CreateMenuBar();
 
@@ -110,6 +111,8 @@ private:
     std::unique_ptr<qvLogFile> m_Log;
     bool m_ClearingLog = false;
     bool m_RewriteScheduled = false;
+    // CSV lines of removed notes, kept beside the log before the rewrite.
+    std::string m_RemovedLines;
     wxString m_Notice;
     long m_NoticeUntil = 0;
     static constexpr long NoticeSeconds = 8;

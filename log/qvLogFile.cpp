@@ -202,6 +202,34 @@ wxString qvLogFile::LockPathFor(const wxString& logPath)
     return wxFileName(logPath).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR) + qvLOG_LOCK_NAME;
 }
 
+wxString qvLogFile::RemovedPathFor(const wxString& logPath)
+{
+    wxFileName name(logPath);
+    name.SetName(name.GetName() + ".removed");
+    name.SetExt("csv");
+    return name.GetFullPath();
+}
+
+bool qvLogFile::KeepRemovedLines(const wxString& logPath, const std::string& lines)
+{
+    const int fd = open(FileSystemPath(RemovedPathFor(logPath)).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
+                        0666);
+    if (fd < 0)
+        return false;
+    size_t written = 0;
+    while (written < lines.size()) {
+        const ssize_t n = write(fd, lines.data() + written, lines.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += static_cast<size_t>(n);
+    }
+    const bool durable = written == lines.size() && fsync(fd) == 0;
+    close(fd);
+    return durable;
+}
+
 bool qvLogFile::CreateEmpty(const wxString& path)
 {
     const int fd = open(FileSystemPath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -47,7 +47,7 @@ public:
     double OldestPendingAge() const;
 
     // Reads a log or import file into the pool, in sorted places. In import
-    // mode, notes the log already holds (same Timestamp and UID text) are
+    // mode, notes the log already holds (every field equal) are
     // skipped and the new ones become pending. Returns the number added.
     size_t Load(const wxString& path, bool importMode);
 
@@ -71,6 +71,13 @@ public:
     bool Lock(bool lock);
     static constexpr int StaleLockSeconds = 30;
     static wxString LockPathFor(const wxString& logPath);
+    // Where removed notes are kept, beside the log: "FixtureNotesLog.csv"
+    // keeps them in "FixtureNotesLog.removed.csv" (in the log's format, so
+    // that Import Data brings them back).
+    static wxString RemovedPathFor(const wxString& logPath);
+    // Appends CSV lines (each with its line feed) to the removed-notes file
+    // of logPath and makes them durable; false when that failed.
+    static bool KeepRemovedLines(const wxString& logPath, const std::string& lines);
     // Creates a new log holding only the header line, if no file exists at
     // path. False when no log can be had there.
     static bool CreateEmpty(const wxString& path);

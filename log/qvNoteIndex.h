@@ -7,8 +7,8 @@
 
 #include "log/qvEntry.h"
 
-// Notes by Timestamp and UID text, to find "the same note" in one pass
-// over a log instead of one pass per note.
+// Notes by their texts, to find "the same note" in one pass over a log
+// instead of one pass per note.
 class qvNoteIndex
 {
 public:
@@ -24,18 +24,24 @@ public:
     }
     void Add(const qvEntry* entry) { m_Notes.emplace(KeyOf(*entry), entry); }
 
-    // Equal Timestamp texts and equal UID texts, compared exactly.
+    // The same note: every field equal, compared exactly. (A resent or
+    // re-imported note is such a copy; two different notes about one
+    // fixture within one second are not.)
     static bool IsSameNote(const qvEntry& a, const qvEntry& b)
     {
-        return a.Timestamp().GetUtf8() == b.Timestamp().GetUtf8() && a.UID().GetUtf8() == b.UID().GetUtf8();
+        return a.Timestamp().GetUtf8() == b.Timestamp().GetUtf8() && a.UID().GetUtf8() == b.UID().GetUtf8() &&
+               a.Message().GetUtf8() == b.Message().GetUtf8() && a.Date().GetUtf8() == b.Date().GetUtf8() &&
+               a.Time().GetUtf8() == b.Time().GetUtf8() && a.Show().GetUtf8() == b.Show().GetUtf8() &&
+               a.FixtureID().GetUtf8() == b.FixtureID().GetUtf8() && a.User().GetUtf8() == b.User().GetUtf8();
     }
 
 private:
     static size_t KeyOf(const qvEntry& entry)
     {
-        const size_t a = std::hash<std::string_view>{}(entry.Timestamp().GetUtf8());
-        const size_t b = std::hash<std::string_view>{}(entry.UID().GetUtf8());
-        return a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
+        size_t key = std::hash<std::string_view>{}(entry.Timestamp().GetUtf8());
+        for (std::string_view text : {entry.UID().GetUtf8(), entry.Message().GetUtf8()})
+            key ^= std::hash<std::string_view>{}(text) + 0x9e3779b97f4a7c15ULL + (key << 6) + (key >> 2);
+        return key;
     }
     std::unordered_multimap<size_t, const qvEntry*> m_Notes;
 };

@@ -254,6 +254,10 @@ void bxFilterList::OnFilterChanged(wxCommandEvent&)
 
 void bxFilterList::OnListKeyDown(wxListEvent& event)
 {
+    if (event.GetKeyCode() == WXK_DELETE || event.GetKeyCode() == WXK_NUMPAD_DELETE) {
+        RemoveSelectedObjects();
+        return;
+    }
     event.Skip();
 }
 
@@ -311,23 +315,34 @@ void bxFilterList::OnColumnRightClick(wxListEvent&)
     PopupMenu(menu.get());
 }
 
-void bxFilterList::RemoveSelectedObjects()
+size_t bxFilterList::RemoveSelectedObjects()
 {
+    m_List->SyncObjectsToRows();
     const std::vector<long> rows = m_List->GetSelectedRows();
+    if (rows.empty() || (m_RemovalQuestion && !m_RemovalQuestion(rows.size())))
+        return 0;
     std::vector<bxObjectWithProperties*> objects;
-    for (long row : rows)
-        objects.push_back(m_List->GetObject(row));
-    m_List->DeselectAll();
-    for (size_t i = rows.size(); i-- > 0;) {
-        bxObjectWithProperties* object = objects[i];
-        if (!object)
-            continue;
-        m_List->SetItemState(rows[i], 0, wxLIST_STATE_FOCUSED);
-        object->RemoveReference(this);
-        m_List->DeleteItem(rows[i], false);
-        if (m_ObjectPool)
-            m_ObjectPool->Remove(object, true, false, true);
+    std::vector<char> going(m_List->GetRowCount(), 0);
+    for (long row : rows) {
+        if (bxObjectWithProperties* object = m_List->GetObject(row)) {
+            objects.push_back(object);
+            going[static_cast<size_t>(row)] = 1;
+        }
     }
+    m_List->DeselectAll();
+    // The rows go in one pass, then the objects leave the pool in one.
+    std::vector<bxObjectWithProperties*> kept;
+    kept.reserve(m_List->GetRowCount() - objects.size());
+    for (size_t row = 0; row < m_List->GetRowCount(); ++row) {
+        if (going[row])
+            m_List->Rows()[row]->RemoveReference(this);
+        else
+            kept.push_back(m_List->Rows()[row]);
+    }
+    m_List->SetRows(std::move(kept));
+    if (m_ObjectPool)
+        m_ObjectPool->RemoveObjects(objects, true);
+    return objects.size();
 }
 
 void bxFilterList::OnMenu(wxCommandEvent& event)

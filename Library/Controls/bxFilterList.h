@@ -1,6 +1,7 @@
 #ifndef BX_FILTER_LIST_H
 #define BX_FILTER_LIST_H
 
+#include <functional>
 #include <wx/imaglist.h>
 #include <wx/panel.h>
 
@@ -35,7 +36,13 @@ public:
     virtual void OnColumnRightClick(wxListEvent& event);
     // The column chooser's menu, as the right click shows it.
     wxMenu* MakeColumnMenu() const;
-    void RemoveSelectedObjects();
+    // Removes the selected objects from the pool (and deletes them) once the
+    // removal question, if one is set, is answered yes. Returns how many.
+    size_t RemoveSelectedObjects();
+    // The question asked before a removal, given the number of objects;
+    // true goes on.
+    using RemovalQuestion = std::function<bool(size_t count)>;
+    void SetRemovalQuestion(RemovalQuestion question) { m_RemovalQuestion = std::move(question); }
 
 private:
     void OnContextMenu(wxContextMenuEvent& event);
@@ -65,6 +72,7 @@ private:
     int m_BatchDepth = 0;
     bool m_Stale = false;
     int m_RefreshCount = 0;
+    RemovalQuestion m_RemovalQuestion;
     // Measuring a text costs more than the rest of adding a row: the first
     // column is measured again only for a text longer than any before.
     size_t m_LongestMeasured = 0;

@@ -1,5 +1,7 @@
 #include "Library/Object/bxPool.h"
 
+#include <unordered_set>
+
 #include "Library/Controls/bxFilter.h"
 #include "Library/PropertyGridBaseClasses/bxText.h"
 #include "Library/PropertyGridBaseClasses/bxTextCompare.h"
@@ -82,6 +84,21 @@ std::vector<bxObjectWithProperties*> bxPool::RemoveMatching(
     for (bxObjectWithProperties* object : removed)
         object->RemovePoolMembership();
     return removed;
+}
+
+void bxPool::RemoveObjects(const std::vector<bxObjectWithProperties*>& objects, bool deleteObjects)
+{
+    const std::unordered_set<const bxObjectWithProperties*> going(objects.begin(), objects.end());
+    const std::vector<bxObjectWithProperties*> removed =
+        RemoveMatching([&going](bxObjectWithProperties* object) { return going.count(object) > 0; });
+    BeginUpdate();
+    for (bxObjectWithProperties* object : removed)
+        Notify(bxPOOL_OBJECT_REMOVED, object);
+    EndUpdate();
+    if (deleteObjects)
+        for (bxObjectWithProperties* object : removed)
+            if (object->GetPoolCount() == 0)
+                delete object;
 }
 
 void bxPool::DeselectAll(bool notify)

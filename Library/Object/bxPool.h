@@ -47,6 +47,9 @@ public:
     // Takes out, in one pass and without notification, every object for
     // which remove says so; returns them in pool order (not deleted).
     std::vector<bxObjectWithProperties*> RemoveMatching(const std::function<bool(bxObjectWithProperties*)>& remove);
+    // Removes these objects in one pass, telling the referrers of each
+    // (inside one update batch), then deletes them if asked.
+    void RemoveObjects(const std::vector<bxObjectWithProperties*>& objects, bool deleteObjects);
     void BeginUpdate();
     void EndUpdate();
 

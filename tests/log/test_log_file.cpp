@@ -185,21 +185,23 @@ TEST_F(LogTest, TheLockNeverFollowsASymbolicLink)
     EXPECT_EQ(ReadBytes(victim), "keep");
 }
 
-TEST_F(LogTest, ImportSkipsNotesTheLogHoldsWhereverTheyStand)
+TEST_F(LogTest, ImportSkipsExactCopiesOfNotesTheLogHoldsWhereverTheyStand)
 {
     m_Log.SetPath(m_Path);
     m_Pool.InsertSorted(Note("1000", "A"), false);
     m_Pool.InsertSorted(Note("2000", "B"), false);
     m_Pool.InsertSorted(Note("3000", "C"), false);
     const std::string import = m_Folder.File("import.csv");
-    // The first line is new; the others are in the log, in another order.
-    WriteBytes(import, std::string(qvLOG_HEADER) + "\n500,d,t,Z,new,s,1,u\n3000,d,t,C,dup,s,1,u\n"
-                       "1000,d,t,A,dup,s,1,u\n500,d,t,Z,again,s,1,u\n1000,d,t,a,case differs,s,1,u\n");
-    EXPECT_EQ(m_Log.Load(import, true), 2u);
-    EXPECT_EQ(m_Pool.GetCount(), 5u);
-    EXPECT_EQ(m_Log.GetPending().size(), 2u);
+    // Copies of C and A (in another order) are skipped; a different note of
+    // the same fixture in the same second, or in another case, is not.
+    WriteBytes(import, std::string(qvLOG_HEADER) +
+                           "\n500,d,t,Z,new,s,1,u\n3000,,,C,m,,,\n1000,,,A,m,,,\n500,d,t,Z,again,s,1,u\n"
+                           "1000,,,A,another note in that second,,,\n1000,,,a,m,,,\n500,d,t,Z,new,s,1,u\n");
+    EXPECT_EQ(m_Log.Load(import, true), 4u);
+    EXPECT_EQ(m_Pool.GetCount(), 7u);
+    EXPECT_EQ(m_Log.GetPending().size(), 4u);
     EXPECT_EQ(m_Log.Load(import, true), 0u);
-    EXPECT_EQ(m_Log.Load(import, false), 5u) << "plain mode reads everything";
+    EXPECT_EQ(m_Log.Load(import, false), 7u) << "plain mode reads everything";
 }
 
 TEST_F(LogTest, ImportingTheCurrentLogImportsNothing)
@@ -276,6 +278,31 @@ TEST_F(LogTest, CreateEmptyStartsWithTheHeaderAndKeepsAnExistingOne)
     EXPECT_EQ(ReadBytes(m_Path), "x");
     EXPECT_FALSE(qvLogFile::CreateEmpty(m_Folder.File("missing/log.csv")));
     EXPECT_EQ(qvLogFile::LockPathFor("/a/b/log.csv"), "/a/b/FixtureNotesLog.lck");
+}
+
+} // namespace
+
+namespace {
+
+TEST(RemovedNotes, AreKeptBesideTheLogAndImportBringsThemBack)
+{
+    TempFolder folder;
+    const std::string log = folder.File("tour.csv");
+    EXPECT_EQ(qvLogFile::RemovedPathFor(log), wxString(folder.File("tour.removed.csv")));
+    EXPECT_EQ(qvLogFile::RemovedPathFor(folder.File("FixtureNotesLog.csv")),
+              wxString(folder.File("FixtureNotesLog.removed.csv")));
+    ASSERT_TRUE(qvLogFile::KeepRemovedLines(log, "1000,d,t,A,\"gone, but kept\",s,1,u\n"));
+    ASSERT_TRUE(qvLogFile::KeepRemovedLines(log, "2000,d,t,B,also,s,1,u\n"));
+    EXPECT_EQ(ReadBytes(folder.File("tour.removed.csv")),
+              "1000,d,t,A,\"gone, but kept\",s,1,u\n2000,d,t,B,also,s,1,u\n");
+
+    bxSortedPool pool;
+    qvLogFile file(pool);
+    file.SetPath(log);
+    EXPECT_EQ(file.Load(qvLogFile::RemovedPathFor(log), true), 2u);
+    EXPECT_EQ(file.GetPending().size(), 2u);
+    pool.Clear(false, true);
+    EXPECT_FALSE(qvLogFile::KeepRemovedLines(folder.File("missing/tour.csv"), "x\n"));
 }
 
 } // namespace

@@ -227,21 +227,22 @@ TEST_F(CommandsTest, ManualEntryCancelledLeavesNoTrace)
     EXPECT_EQ(ReadBytes(m_LogPath), "");
 }
 
-TEST_F(CommandsTest, RemoveDuplicatesKeepsTheFirstOfEveryNote)
+TEST_F(CommandsTest, RemoveDuplicatesKeepsTheFirstOfEveryIdenticalNote)
 {
-    // Sorted by time and UID; 1000/A appears three times, two of them apart.
-    Start("1000,d,t,A,first,s,1,u\n1000,d,t,A,again,s,1,u\n1000,d,t,B,other,s,1,u\n2000,d,t,A,x,s,1,u\n");
+    // 1000/A "first" appears twice in the file and once more resent; a
+    // different note about A in the same second is no duplicate.
+    Start("1000,d,t,A,first,s,1,u\n1000,d,t,A,again,s,1,u\n1000,d,t,A,first,s,1,u\n1000,d,t,B,other,s,1,u\n"
+          "2000,d,t,A,x,s,1,u\n");
     auto* resent = new qvEntry();
-    resent->Timestamp().SetText("1000");
-    resent->UID().SetText("A");
-    resent->Message().SetText("resent later");
+    resent->FromCsvLine("1000,d,t,A,first,s,1,u");
     m_Frame->AddNewEntry(resent); // at the end, after other notes
     EXPECT_EQ(m_Frame->RemoveDuplicateEntries(), 2u);
-    EXPECT_EQ(g_Pool->GetCount(), 3u);
+    EXPECT_EQ(g_Pool->GetCount(), 4u);
     EXPECT_TRUE(m_Frame->GetLog().GetPending().empty()) << "the resent one left the pending list";
     EXPECT_EQ(ReadBytes(m_LogPath), std::string(qvLOG_HEADER) +
-                                         "\n1000,d,t,A,first,s,1,u\n1000,d,t,B,other,s,1,u\n2000,d,t,A,x,s,1,u\n");
-    EXPECT_EQ(m_Frame->GetEntryPane()->GetList()->GetItemCount(), 3);
+                                         "\n1000,d,t,A,first,s,1,u\n1000,d,t,A,again,s,1,u\n1000,d,t,B,other,s,1,u\n"
+                                         "2000,d,t,A,x,s,1,u\n");
+    EXPECT_EQ(m_Frame->GetEntryPane()->GetList()->GetItemCount(), 4);
 }
 
 TEST_F(CommandsTest, RemoveDuplicatesWithNothingToRemoveWritesNothing)

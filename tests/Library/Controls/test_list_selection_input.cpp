@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
 #include <wx/textctrl.h>
 
 #include "Library/Controls/bxFilterList.h"
@@ -12,6 +14,7 @@
 #include "app/qvGlobals.h"
 #include "app/qvMainFrame.h"
 #include "log/qvEntry.h"
+#include "log/qvLogFile.h"
 #include "tests/gui_input.h"
 #include "tests/gui_support.h"
 #include "tests/test_support.h"
@@ -19,6 +22,24 @@
 namespace {
 
 using ObjectSet = std::set<const bxObjectWithProperties*>;
+
+// Answers the removal question and keeps its text.
+class AnswerRemoval : public wxExpectModalBase<wxMessageDialog, AnswerRemoval>
+{
+public:
+    AnswerRemoval(int answer, wxString* question) : m_Answer(answer), m_Question(question) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override
+    {
+        *m_Question = dialog->GetMessage();
+        return m_Answer;
+    }
+
+private:
+    int m_Answer;
+    wxString* m_Question;
+};
 
 class ListSelectionInputTest : public ::testing::Test
 {
@@ -134,6 +155,47 @@ TEST_F(ListSelectionInputTest, AFilterChangeKeepsTheSelectedNotesThatStillPassAn
     EXPECT_TRUE(WaitFor([&] { return List()->GetItemCount() == 30 && InStep(stillPassing); }, 3000))
         << List()->GetItemCount() << " rows, " << Highlighted().size() << " highlighted, " << Selected().size()
         << " selected";
+}
+
+TEST_F(ListSelectionInputTest, DeleteAsksOnceNamingTheCountAndKeepsWhatItRemoves)
+{
+    UserScript select;
+    select.When("the list", [] { return true; }, [this] { return ClickRow(2, false); })
+        .When("row 2", [&] { return InStep(RowObjects(2, 2)); }, [this] { return ClickRow(4, true); });
+    Run(select);
+    ASSERT_TRUE(WaitFor([&] { return InStep(RowObjects(2, 4)); }));
+    std::set<std::string> going;
+    for (const bxObjectWithProperties* object : RowObjects(2, 4)) {
+        std::string line;
+        static_cast<const qvEntry*>(object)->AppendCsvLine(line);
+        going.insert(line);
+    }
+    const std::string log = m_Folder.File("FixtureNotesLog.csv");
+    const std::string removedFile = m_Folder.File("FixtureNotesLog.removed.csv");
+
+    for (int answer : {wxID_NO, wxID_YES}) {
+        wxString question;
+        UserScript del;
+        del.Key("the list with the keyboard", [this] { return HasFocus(List()); }, "Delete");
+        wxTEST_DIALOG(Run(del); WaitFor([&] { return !question.empty(); }), AnswerRemoval(answer, &question));
+        EXPECT_TRUE(question.StartsWith("Remove 3 notes from the log?")) << question;
+        if (answer == wxID_NO) {
+            EXPECT_EQ(g_Pool->GetCount(), 60u);
+            EXPECT_TRUE(InStep(RowObjects(2, 4))) << "No changes nothing";
+        }
+    }
+    EXPECT_TRUE(WaitFor([] { return g_Pool->GetCount() == 57u; }));
+    EXPECT_EQ(List()->GetItemCount(), 57);
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_TRUE(InGrid().empty());
+    // The log lost them, the file beside it has them, in the log's format.
+    ASSERT_TRUE(WaitFor([&] { return ReadBytes(log).find(*going.begin()) == std::string::npos; }));
+    std::string kept = ReadBytes(removedFile);
+    for (const std::string& line : going) {
+        EXPECT_EQ(ReadBytes(log).find(line), std::string::npos);
+        EXPECT_NE(kept.find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), 3);
 }
 
 } // namespace
