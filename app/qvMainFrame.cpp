@@ -89,6 +89,10 @@ qvMainFrame::qvMainFrame()
         m_EntryList->SetColumns(columns);
     }
     m_EntryList->GetList()->SortByColumn(1, true);
+    FitUidColumn();
+    m_EntryList->GetList()->SetSortColumn(m_EntryList->GetList()->GetSortColumn(),
+                                          m_EntryList->GetList()->IsSortAscending());
+    m_EntryList->RestoreLayout(*m_Config, ListLayoutGroup);
     CreateToolBarWithTools();
     CreateMenuBar();
     CreateStatusBar(3);
@@ -101,6 +105,10 @@ qvMainFrame::qvMainFrame()
 qvMainFrame::~qvMainFrame()
 {
     m_Timer.Stop();
+    if (m_EntryList) {
+        m_EntryList->SaveLayout(*m_Config, ListLayoutGroup);
+        m_Config->Flush();
+    }
     // Nothing pending is lost: wait a moment for another instance's lock.
     m_Log->FlushPending(2000);
     if (m_EntryList) {
@@ -145,6 +153,18 @@ void qvMainFrame::CreatePropertyGrid()
     g_PropertyGrid->SetCellDisabledTextColour(Grey);
     g_PropertyGrid->SetMarginColour(Black);
     g_PropertyGrid->SetLineColour(Black);
+}
+
+// Wide enough for a whole UID in the list's font.
+void qvMainFrame::FitUidColumn()
+{
+    const int column = m_EntryList->GetColumnLabels().Index(_("UID"));
+    if (column == wxNOT_FOUND)
+        return;
+    bxBaseListPropertyGrid* list = m_EntryList->GetList();
+    const int wanted = list->GetTextExtent("7A70-FFFFFF00").x + 24;
+    if (list->GetColumnWidth(column) < wanted)
+        list->SetColumnWidth(column, wanted);
 }
 
 void qvMainFrame::CreateEntryList()

@@ -74,6 +74,7 @@ private:
     void CreatePropertyGrid();
     void SetUpDockingManager();
     void CreateEntryList();
+    void FitUidColumn();
     void AddPanes();
     void RewriteLogSoon();
     bool AskBeforeRemoving(size_t count);
@@ -116,6 +117,7 @@ private:
     wxString m_Notice;
     long m_NoticeUntil = 0;
     static constexpr long NoticeSeconds = 8;
+    static constexpr const char* ListLayoutGroup = "/EntryList";
     qvZelNETSocket m_Socket;
     // The interface the announce goes out on; empty: the limited broadcast.
     wxString m_AnnounceInterface;

@@ -116,6 +116,14 @@ long bxBaseList::AppendRow(bxObjectWithProperties* object)
     return static_cast<long>(m_Rows.size()) - 1;
 }
 
+void bxBaseList::InsertRow(long row, bxObjectWithProperties* object)
+{
+    ForgetRowIndex();
+    m_Rows.insert(m_Rows.begin() + row, object);
+    SetItemCount(static_cast<long>(m_Rows.size()));
+    RefreshItems(row, static_cast<long>(m_Rows.size()) - 1);
+}
+
 void bxBaseList::RemoveRow(long row)
 {
     if (row < 0 || static_cast<size_t>(row) >= m_Rows.size())

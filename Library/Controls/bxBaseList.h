@@ -27,6 +27,7 @@ public:
     long FindRow(const bxObjectWithProperties* object) const;
     void SetRows(std::vector<bxObjectWithProperties*> rows);
     long AppendRow(bxObjectWithProperties* object);
+    void InsertRow(long row, bxObjectWithProperties* object);
     void RemoveRow(long row);
     void ClearRows();
     std::vector<bxObjectWithProperties*>& Rows() { return m_Rows; }

@@ -65,6 +65,7 @@ bool bxBaseListPropertyGrid::DeleteColumn(int col)
     if (col >= 0 && static_cast<size_t>(col) < m_Headings.size())
         m_Headings.RemoveAt(static_cast<size_t>(col));
     RemoveColumnProperty(static_cast<size_t>(col));
+    FollowSortHeading();
     return deleted;
 }
 
@@ -73,7 +74,64 @@ long bxBaseListPropertyGrid::InsertColumn(long col, const wxString& heading, int
     const long index = wxListCtrl::InsertColumn(col, heading, format, width);
     if (col >= 0 && static_cast<size_t>(col) <= m_Headings.size())
         m_Headings.Insert(heading, static_cast<size_t>(col));
+    FollowSortHeading();
     return index;
+}
+
+// The sort column is the heading the user chose, wherever it stands after
+// columns come and go; when it is hidden the first column takes over.
+void bxBaseListPropertyGrid::FollowSortHeading()
+{
+    if (m_Headings.empty())
+        return;
+    const int index = m_SortHeading.empty() ? wxNOT_FOUND : m_Headings.Index(m_SortHeading);
+    SetSortColumn(index == wxNOT_FOUND ? 0 : index, m_SortAscending);
+}
+
+void bxBaseListPropertyGrid::SetSortColumn(int col, bool ascending)
+{
+    if (col < 0 || static_cast<size_t>(col) >= m_Headings.size())
+        return;
+    m_SortColumn = col;
+    m_SortAscending = ascending;
+    m_SortHeading = m_Headings[static_cast<size_t>(col)];
+    ShowSortIndicator(col, ascending);
+}
+
+long bxBaseListPropertyGrid::InsertRowSorted(bxObjectWithProperties* object)
+{
+    if (m_SortColumn < 0 || static_cast<size_t>(m_SortColumn) >= m_Headings.size())
+        return AppendRow(object);
+    const bxPropertyLocator byLabel(m_Headings[static_cast<size_t>(m_SortColumn)], bxPropertyLocator::By::Label);
+    auto keyOf = [&byLabel](bxObjectWithProperties* o) {
+        SortKey key{o, 0, o ? byLabel.Find(*o) : nullptr, {}, {}};
+        if (key.Property)
+            key.Digest = bxMakeSortDigest(*key.Property, &key.Text);
+        return key;
+    };
+    const SortKey added = keyOf(object);
+    const bool ascending = m_SortAscending;
+    // After the rows that sort equal to it, as a stable sort would put it.
+    auto position = std::upper_bound(Rows().begin(), Rows().end(), added,
+                                     [&](const SortKey& a, bxObjectWithProperties* row) {
+                                         const int order = CompareKeys(a, keyOf(row));
+                                         return ascending ? order < 0 : order > 0;
+                                     });
+    const long row = static_cast<long>(position - Rows().begin());
+    if (static_cast<size_t>(row) == Rows().size())
+        return AppendRow(object);
+    // Row states belong to places: the selected rows after it move down.
+    std::vector<long> selected;
+    if (GetSelectedItemCount() > 0)
+        selected = GetSelectedRows();
+    InsertRow(row, object);
+    if (!selected.empty()) {
+        for (long& r : selected)
+            if (r >= row)
+                ++r;
+        SetSelectedRowsQuietly(selected);
+    }
+    return row;
 }
 
 long bxBaseListPropertyGrid::DeselectAll()
@@ -230,7 +288,7 @@ void bxBaseListPropertyGrid::OnColumnClick(wxListEvent& event)
 {
     m_SortAscending = !m_SortAscending;
     SortByColumn(event.GetColumn(), m_SortAscending);
-    m_SortColumn = event.GetColumn();
+    SetSortColumn(event.GetColumn(), m_SortAscending);
 }
 
 void bxBaseListPropertyGrid::OnMouseEvent(wxMouseEvent& event)

@@ -34,6 +34,11 @@ public:
     virtual void OnObjectDeselected(bxObjectWithProperties* object);
 
     bool IsSortAscending() const { return m_SortAscending; }
+    // The column (and direction) rows are sorted by, shown by the header's
+    // sort arrow; kept by heading when columns come and go.
+    void SetSortColumn(int col, bool ascending);
+    // Puts an arriving object where the current sort order wants it.
+    long InsertRowSorted(bxObjectWithProperties* object);
     int GetSortColumn() const { return m_SortColumn; }
     int GetMouseFlags() const { return m_MouseFlags; }
     const wxArrayString& GetHeadings() const { return m_Headings; }
@@ -55,6 +60,7 @@ public:
     size_t SyncObjectsToRows();
 
 private:
+    void FollowSortHeading();
     // Once the events of the gesture at hand are handled.
     void SyncObjectsSoon();
 
@@ -68,6 +74,7 @@ private:
 
     bool m_SortAscending = true;
     int m_SortColumn = 0;
+    wxString m_SortHeading;
     int m_MouseFlags = 0;
     wxArrayString m_Headings;
     bool m_ControlDown = false;

@@ -201,6 +201,12 @@ void bxFilterComboCtrl::SendChanged(wxObject* source)
     GetParent()->GetEventHandler()->ProcessEvent(changed);
 }
 
+void bxFilterComboCtrl::RestoreHistory(const wxArrayString& history)
+{
+    for (size_t i = std::min(history.size(), HistoryLimit); i-- > 0;)
+        AddToHistory(history[i]);
+}
+
 void bxFilterComboCtrl::AddToHistory(const wxString& text)
 {
     wxString entry(text);
@@ -230,7 +236,9 @@ void bxFilterComboCtrl::OnText(wxCommandEvent&)
             text = text.Left(static_cast<size_t>(at));
             PutText(text);
             m_Text->SetInsertionPointEnd();
-            AddToHistory(text.Left(static_cast<size_t>(m_TypedLength)));
+            // Without a suggestion on show the whole text is what was typed
+            // (Enter may come before the pause that measures it).
+            AddToHistory(m_Suggestion.empty() ? text : text.Left(static_cast<size_t>(m_TypedLength)));
         }
     }
     m_Timer.StartOnce(DebounceMs);
@@ -344,6 +352,14 @@ void bxFilterComboCtrl::OnTextKeyDown(wxKeyEvent& event)
         submit.SetEventObject(this);
         submit.SetString(m_Text->GetValue().Left(static_cast<size_t>(m_Text->GetInsertionPoint())));
         GetParent()->GetEventHandler()->ProcessEvent(submit);
+        return;
+    }
+    if (enter) {
+        // Enter keeps the filter in the history (the toolkit may not put the
+        // line end into the field for OnText to see).
+        const wxString text = m_Text->GetValue();
+        AddToHistory(suggesting ? text.Left(static_cast<size_t>(m_TypedLength)) : text);
+        m_Timer.StartOnce(DebounceMs);
         return;
     }
     if (key == WXK_RIGHT && suggesting) {

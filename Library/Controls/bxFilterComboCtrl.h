@@ -52,6 +52,8 @@ public:
     // The timer's work, at once (tests call it instead of waiting).
     void ApplyTypedText();
     void ChooseFromHistory(const wxString& text);
+    // Puts back a history kept from an earlier run (newest first).
+    void RestoreHistory(const wxArrayString& history);
 
 private:
     void OnText(wxCommandEvent& event);

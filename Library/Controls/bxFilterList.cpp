@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <wx/config.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -158,7 +159,7 @@ void bxFilterList::AppendObject(bxObjectWithProperties* object)
 {
     if (m_ColumnLabels.empty())
         return;
-    const long row = m_List->AppendRow(object);
+    const long row = m_List->InsertRowSorted(object);
     object->AddReference(this);
     // The first column grows to show the new text; it never shrinks here.
     const wxString text = object->GetPropertyText(m_ColumnNames[0]);
@@ -297,6 +298,61 @@ void bxFilterList::OnContextMenu(wxContextMenuEvent&)
         if (bxObjectWithProperties* object = m_List->GetObject(selected.front()))
             object->AddContextMenuItems(&menu);
     PopupMenu(&menu);
+}
+
+void bxFilterList::SaveLayout(wxConfigBase& config, const wxString& group) const
+{
+    wxArrayString widths;
+    for (size_t i = 0; i < m_ColumnLabels.size(); ++i)
+        widths.Add(wxString::Format("%d", m_List->GetColumnWidth(static_cast<int>(i))));
+    config.Write(group + "/Columns", wxJoin(m_ColumnLabels, ','));
+    config.Write(group + "/Widths", wxJoin(widths, ','));
+    const int sortColumn = m_List->GetSortColumn();
+    if (sortColumn >= 0 && static_cast<size_t>(sortColumn) < m_ColumnLabels.size())
+        config.Write(group + "/SortColumn", m_ColumnLabels[static_cast<size_t>(sortColumn)]);
+    config.Write(group + "/SortAscending", m_List->IsSortAscending());
+    const wxArrayString& history = m_FilterCombo->GetHistory();
+    for (size_t i = 0; i < bxFilterComboCtrl::HistoryLimit; ++i) {
+        const wxString key = wxString::Format("%s/Filter%zu", group, i + 1);
+        if (i < history.size())
+            config.Write(key, history[i]);
+        else if (config.HasEntry(key))
+            config.DeleteEntry(key);
+    }
+}
+
+void bxFilterList::RestoreLayout(const wxConfigBase& config, const wxString& group)
+{
+    wxString columns;
+    if (config.Read(group + "/Columns", &columns) && !columns.empty()) {
+        const wxArrayString labels = wxSplit(columns, ',');
+        const wxArrayString widths = wxSplit(config.Read(group + "/Widths", wxString()), ',');
+        std::vector<std::pair<wxString, int>> wanted;
+        for (size_t i = 0; i < labels.size(); ++i) {
+            long width = -1;
+            if (i < widths.size() && (!widths[i].ToLong(&width) || width < 20))
+                width = -1;
+            if (m_AvailableLabels.Index(labels[i]) != wxNOT_FOUND)
+                wanted.emplace_back(labels[i], static_cast<int>(width));
+        }
+        if (!wanted.empty()) {
+            while (!m_ColumnLabels.empty())
+                DeleteColumn(0);
+            for (const auto& [label, width] : wanted)
+                AddColumn(label, width, m_AvailableNames[static_cast<size_t>(m_AvailableLabels.Index(label))]);
+        }
+    }
+    const int sortColumn = m_ColumnLabels.Index(config.Read(group + "/SortColumn", wxString()));
+    m_List->SetSortColumn(sortColumn == wxNOT_FOUND ? m_List->GetSortColumn() : sortColumn,
+                          config.ReadBool(group + "/SortAscending", m_List->IsSortAscending()));
+    wxArrayString history;
+    for (size_t i = 0; i < bxFilterComboCtrl::HistoryLimit; ++i) {
+        wxString entry;
+        if (config.Read(wxString::Format("%s/Filter%zu", group, i + 1), &entry) && !entry.empty())
+            history.Add(entry);
+    }
+    m_FilterCombo->RestoreHistory(history);
+    RefreshList();
 }
 
 wxMenu* bxFilterList::MakeColumnMenu() const

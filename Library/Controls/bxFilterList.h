@@ -9,6 +9,7 @@
 #include "Library/Controls/bxFilterComboCtrl.h"
 
 class bxPool;
+class wxConfigBase;
 
 // The list view of a pool: a filter field over a list with one row per
 // object that passes the filter. It follows the pool's and the objects'
@@ -36,6 +37,10 @@ public:
     virtual void OnColumnRightClick(wxListEvent& event);
     // The column chooser's menu, as the right click shows it.
     wxMenu* MakeColumnMenu() const;
+    // The shown columns in order with their widths, the sort column and
+    // direction and the filter history, kept under group in config.
+    void SaveLayout(wxConfigBase& config, const wxString& group) const;
+    void RestoreLayout(const wxConfigBase& config, const wxString& group);
     // Removes the selected objects from the pool (and deletes them) once the
     // removal question, if one is set, is answered yes. Returns how many.
     size_t RemoveSelectedObjects();

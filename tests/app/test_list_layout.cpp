@@ -1,0 +1,157 @@
+// The list's order and layout as a user relies on them: arriving notes in
+// their sorted place, the sort arrow, and the layout surviving a restart.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <wx/config.h>
+#include <wx/textctrl.h>
+
+#include "Library/Controls/bxFilterList.h"
+#include "Library/Object/bxPool.h"
+#include "app/qvConfig.h"
+#include "app/qvGlobals.h"
+#include "app/qvMainFrame.h"
+#include "log/qvEntry.h"
+#include "tests/gui_input.h"
+#include "tests/gui_support.h"
+#include "tests/test_support.h"
+
+namespace {
+
+class ListLayoutTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ForgetLayout();
+        WriteBytes(m_Folder.File("FixtureNotesLog.csv"),
+                   "2000000,d,t,7A70-00000002,b,s,1,u\n1000000,d,t,7A70-00000001,a,s,1,u\n"
+                   "3000000,d,t,7A70-00000003,c,s,1,u\n");
+        SetLastFile(m_Folder.File("FixtureNotesLog.csv"));
+        Start();
+    }
+    void TearDown() override
+    {
+        Stop();
+        ForgetLayout();
+    }
+    void Start()
+    {
+        m_Frame = new qvMainFrame();
+        m_Frame->Show(true);
+        m_Frame->OfferNewLogIfNone();
+        ASSERT_TRUE(WaitFor([this] { return HasFocus(List()); }, 5000));
+    }
+    void Stop()
+    {
+        if (!m_Frame)
+            return;
+        m_Frame->Destroy();
+        WaitFor([] { return g_MainFrame == nullptr; });
+        m_Frame = nullptr;
+    }
+    static void ForgetLayout()
+    {
+        std::unique_ptr<wxConfigBase> config(qvCreateConfigStore());
+        config->DeleteGroup("/EntryList");
+        config->Flush();
+    }
+    bxBaseListPropertyGrid* List() const { return m_Frame->GetEntryPane()->GetList(); }
+    wxString Cell(long row, const wxString& label) const
+    {
+        const int column = m_Frame->GetEntryPane()->GetColumnLabels().Index(label);
+        return column == wxNOT_FOUND ? wxString() : List()->GetItemText(row, column);
+    }
+    // A click on a column's header, where the user clicks it.
+    std::vector<std::string> ClickHeader(const wxString& label) const
+    {
+        const int column = m_Frame->GetEntryPane()->GetColumnLabels().Index(label);
+        int x = 0;
+        for (int i = 0; i < column; ++i)
+            x += List()->GetColumnWidth(i);
+        const wxPoint p = List()->GetScreenPosition() + wxPoint(x + List()->GetColumnWidth(column) / 2, 10);
+        return {"mousemove", "--sync", std::to_string(p.x), std::to_string(p.y), "click", "1"};
+    }
+    void Run(UserScript& script)
+    {
+        script.Begin();
+        WaitFor([&] { return script.IsDone(); }, 20000);
+        EXPECT_FALSE(script.TimedOut()) << "waiting for: " << script.Waiting();
+    }
+    static qvEntry* Note(const char* timestamp, const char* message)
+    {
+        auto* note = new qvEntry();
+        note->Timestamp().SetText(timestamp);
+        note->UID().SetText("7A70-00000009");
+        note->Message().SetText(message);
+        return note;
+    }
+
+    TempFolder m_Folder;
+    qvMainFrame* m_Frame = nullptr;
+};
+
+TEST_F(ListLayoutTest, ANoteArrivingInASortedListGoesToItsPlaceAndTheArrowShowsTheOrder)
+{
+    const int timestampColumn = m_Frame->GetEntryPane()->GetColumnLabels().Index("Timestamp");
+    EXPECT_EQ(List()->GetSortIndicator(), List()->GetSortColumn());
+    // Newest first: one click on the Timestamp header.
+    UserScript click;
+    click.When("the header", [] { return true; }, [this] { return ClickHeader("Timestamp"); });
+    Run(click);
+    ASSERT_TRUE(WaitFor([&] { return Cell(0, "Timestamp") == "3000000"; }));
+    EXPECT_EQ(List()->GetSortIndicator(), timestampColumn);
+    EXPECT_FALSE(List()->IsAscendingSortIndicator());
+
+    m_Frame->AddNewEntry(Note("9000000", "newest"));
+    m_Frame->AddNewEntry(Note("1500000", "in between"));
+    m_Frame->AddNewEntry(Note("500000", "oldest"));
+    ASSERT_EQ(List()->GetItemCount(), 6);
+    const char* expected[] = {"9000000", "3000000", "2000000", "1500000", "1000000", "500000"};
+    for (long row = 0; row < 6; ++row)
+        EXPECT_EQ(Cell(row, "Timestamp"), expected[row]) << "row " << row;
+
+    // Hiding another column keeps the sort column; showing it again too.
+    wxCommandEvent hide(wxEVT_MENU, bxFilterList::ID_FIRST_COLUMN_CHOICE +
+                                        m_Frame->GetEntryPane()->GetAvailableLabels().Index("UID"));
+    m_Frame->GetEntryPane()->GetEventHandler()->ProcessEvent(hide);
+    EXPECT_EQ(m_Frame->GetEntryPane()->GetColumnLabels().Index("UID"), wxNOT_FOUND);
+    EXPECT_EQ(m_Frame->GetEntryPane()->GetColumnLabels()[List()->GetSortColumn()], "Timestamp");
+    EXPECT_EQ(Cell(0, "Timestamp"), "9000000");
+    m_Frame->GetEntryPane()->GetEventHandler()->ProcessEvent(hide);
+    EXPECT_EQ(m_Frame->GetEntryPane()->GetColumnLabels()[List()->GetSortColumn()], "Timestamp");
+    EXPECT_FALSE(List()->IsSortAscending());
+}
+
+TEST_F(ListLayoutTest, ColumnsWidthsSortAndFilterHistorySurviveARestart)
+{
+    const int uidWidth = List()->GetColumnWidth(m_Frame->GetEntryPane()->GetColumnLabels().Index("UID"));
+    EXPECT_GE(uidWidth, List()->GetTextExtent("7A70-FFFFFF00").x) << "a whole UID fits";
+    wxCommandEvent hide(wxEVT_MENU, bxFilterList::ID_FIRST_COLUMN_CHOICE +
+                                        m_Frame->GetEntryPane()->GetAvailableLabels().Index("Show"));
+    m_Frame->GetEntryPane()->GetEventHandler()->ProcessEvent(hide);
+    const int messageColumn = m_Frame->GetEntryPane()->GetColumnLabels().Index("Message");
+    List()->SetColumnWidth(messageColumn, 333);
+    wxTextCtrl* filter = m_Frame->GetEntryPane()->GetFilterCombo()->GetTextCtrl();
+    UserScript user;
+    user.When("the UID header", [] { return true; }, [this] { return ClickHeader("UID"); })
+        .When("the filter field", [] { return true; }, [filter] { return ClickOn(filter); })
+        .Type("the caret in the filter", [filter] { return HasFocus(filter); }, "lamp\n", 30);
+    Run(user);
+    ASSERT_TRUE(WaitFor([this] { return m_Frame->GetEntryPane()->GetFilterCombo()->GetHistory().Index("lamp") !=
+                                        wxNOT_FOUND; }))
+        << "[" << filter->GetValue() << "]";
+    const wxArrayString columns = m_Frame->GetEntryPane()->GetColumnLabels();
+    const bool ascending = List()->IsSortAscending();
+
+    Stop();
+    Start();
+    EXPECT_EQ(m_Frame->GetEntryPane()->GetColumnLabels(), columns);
+    EXPECT_EQ(List()->GetColumnWidth(m_Frame->GetEntryPane()->GetColumnLabels().Index("Message")), 333);
+    EXPECT_EQ(m_Frame->GetEntryPane()->GetColumnLabels()[List()->GetSortColumn()], "UID");
+    EXPECT_EQ(List()->IsSortAscending(), ascending);
+    EXPECT_EQ(List()->GetSortIndicator(), List()->GetSortColumn());
+    EXPECT_NE(m_Frame->GetEntryPane()->GetFilterCombo()->GetHistory().Index("lamp"), wxNOT_FOUND);
+}
+
+} // namespace
