@@ -9,6 +9,7 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/button.h>
+#include <wx/textctrl.h>
 
 #include "Library/Controls/bxFilterList.h"
 #include "Library/Object/bxPool.h"
@@ -38,6 +39,7 @@ const wxColour Grey(150, 150, 150);
 
 wxBEGIN_EVENT_TABLE(qvMainFrame, wxFrame)
     EVT_TIMER(ID_TIMER, qvMainFrame::OnTimer)
+    EVT_IDLE(qvMainFrame::OnIdle)
     EVT_SOCKET(ID_SOCKET, qvMainFrame::OnSocket)
     EVT_MENU(ID_IMPORT_DATA, qvMainFrame::OnImportData)
     EVT_MENU(ID_MANUAL_ENTRY, qvMainFrame::OnManualEntry)
@@ -175,6 +177,7 @@ void qvMainFrame::CreateEntryList()
     filter->SetKeywordMarker("UID: ", 13);
     filter->GetDropDownButton()->SetBackgroundColour(wxColour(80, 80, 80));
     m_EntryList->SetRemovalQuestion([this](size_t count) { return AskBeforeRemoving(count); });
+    m_EntryList->SetCopyFormatter(&qvMainFrame::NotesAsCsv);
 }
 
 void qvMainFrame::SetUpDockingManager()
@@ -204,6 +207,19 @@ void qvMainFrame::AddPanes()
                                           .Center()
                                           .Layer(0)
                                           .MinSize(300, 50));
+    m_NoteText = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP | wxTE_RICH2, wxDefaultValidator,
+                                "noteText");
+    m_AuiManager.AddPane(m_NoteText, wxAuiPaneInfo()
+                                         .DefaultPane()
+                                         .CloseButton(false)
+                                         .PinButton(false)
+                                         .Name("Note")
+                                         .Caption(_("Note"))
+                                         .Right()
+                                         .Layer(1)
+                                         .Position(1)
+                                         .MinSize(350, 100));
     m_AuiManager.AddPane(g_PropertyGrid, wxAuiPaneInfo()
                                              .DefaultPane()
                                              .CloseButton(false)
@@ -399,6 +415,38 @@ void qvMainFrame::ClearLog()
     g_Pool->Clear(true, true, true);
     m_ClearingLog = false;
     g_Pool->EndUpdate();
+}
+
+wxString qvMainFrame::NotesAsCsv(const std::vector<bxObjectWithProperties*>& notes)
+{
+    std::string text = std::string(qvLOG_HEADER) + "\n";
+    for (bxObjectWithProperties* object : notes)
+        if (auto* entry = dynamic_cast<qvEntry*>(object))
+            entry->AppendCsvLine(text);
+    return wxString::FromUTF8(text.data(), text.size());
+}
+
+// The note pane shows the whole message of the one selected note, wrapped,
+// to be read, selected and copied.
+void qvMainFrame::ShowSelectedNote()
+{
+    if (!g_PropertyGrid || !m_NoteText)
+        return;
+    const bxObjectList& shown = g_PropertyGrid->GetObjects();
+    const qvEntry* note = shown.size() == 1 ? dynamic_cast<const qvEntry*>(shown.front()) : nullptr;
+    wxString text;
+    if (note)
+        text = note->Message().GetValueAsString();
+    else if (shown.size() > 1)
+        text = wxString::Format(_("%zu notes selected"), shown.size());
+    if (m_NoteText->GetValue() != text)
+        m_NoteText->ChangeValue(text);
+}
+
+void qvMainFrame::OnIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    ShowSelectedNote();
 }
 
 void qvMainFrame::OnTimer(wxTimerEvent&)

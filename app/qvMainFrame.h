@@ -13,6 +13,8 @@
 #include "net/qvZelNETSocket.h"
 
 class wxConfigBase;
+class wxTextCtrl;
+class bxObjectWithProperties;
 class bxFilterList;
 class qvEntry;
 class qvLogFile;
@@ -56,6 +58,10 @@ public:
     // Keeps the first of every note in pool order; returns how many went.
     size_t RemoveDuplicateEntries();
     void UpdateStatusBar();
+    // Notes as the log's CSV lines under its header (what Ctrl+C copies).
+    static wxString NotesAsCsv(const std::vector<bxObjectWithProperties*>& notes);
+    void ShowSelectedNote();
+    wxTextCtrl* GetNoteText() const { return m_NoteText; }
     // Adds a new entry at the end of the log; it reaches the file within a
     // second.
     void AddNewEntry(qvEntry* entry);
@@ -88,6 +94,7 @@ private:
     void RememberLogPath(const wxString& path);
 
     void OnTimer(wxTimerEvent& event);
+    void OnIdle(wxIdleEvent& event);
     void OnSocket(wxSocketEvent& event);
     void OnSelectNic(wxCommandEvent& event);
     void OnNicChanged(wxCommandEvent& event);
@@ -104,6 +111,7 @@ private:
     wxAuiManager m_AuiManager;
     wxTimer m_Timer;
     bxFilterList* m_EntryList = nullptr;
+    wxTextCtrl* m_NoteText = nullptr;
     wxImageList m_ToolImages;
     wxToolBar* m_ToolBar = nullptr;
     bxNICSelectionDialog m_NicDialog;

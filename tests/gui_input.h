@@ -94,7 +94,10 @@ public:
         m_TimeoutMs = timeoutMs;
         Start(10);
     }
-    bool IsDone() const { return (m_Next == m_Steps.size() && !m_Running) || m_TimedOut; }
+    bool IsDone() const
+    {
+        return (m_Next == m_Steps.size() && !m_Running && !wxWindow::GetCapture()) || m_TimedOut;
+    }
     bool TimedOut() const { return m_TimedOut; }
     // The step that has not happened yet, for a failure message.
     std::string Waiting() const
@@ -119,6 +122,9 @@ public:
             Stop();
             return;
         }
+        // A click is over only when its window has let go of the mouse.
+        if (wxWindow::GetCapture())
+            return;
         Step& step = m_Steps[m_Next];
         if (!step.Ready())
             return;

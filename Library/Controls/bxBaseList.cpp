@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <wx/tooltip.h>
 
 wxBEGIN_EVENT_TABLE(bxBaseList, wxListCtrl)
     EVT_LIST_ITEM_SELECTED(wxID_ANY, bxBaseList::OnBaseItemSelected)
@@ -36,6 +37,8 @@ void bxBaseList::OnItemDeselected(wxListEvent& event)
 void bxBaseList::OnBaseMouseEvent(wxMouseEvent& event)
 {
     event.Skip();
+    if (event.Moving())
+        ShowCellToolTip(event.GetPosition());
     // A left-button release travels on to the parents like a command event.
     if (event.GetEventType() == wxEVT_LEFT_UP)
         event.ResumePropagation(wxEVENT_PROPAGATE_MAX);
@@ -184,13 +187,56 @@ void bxBaseList::RemoveColumnProperty(size_t column)
         m_ColumnProperties.erase(m_ColumnProperties.begin() + static_cast<std::ptrdiff_t>(column));
 }
 
-wxString bxBaseList::OnGetItemText(long item, long column) const
+wxString bxBaseList::GetCellText(long row, long column) const
 {
-    const bxObjectWithProperties* object = GetObject(item);
+    const bxObjectWithProperties* object = GetObject(row);
     if (!object || column < 0 || static_cast<size_t>(column) >= m_ColumnProperties.size())
         return wxString();
     const bxProperty* property = m_ColumnProperties[static_cast<size_t>(column)].Find(*object);
     return property ? property->GetDisplayString() : wxString();
+}
+
+wxString bxBaseList::OneLine(const wxString& text)
+{
+    if (text.find_first_of("\r\n") == wxString::npos)
+        return text;
+    wxString line(text);
+    const wxString mark = wxString::FromUTF8("\xE2\x8F\x8E"); // RETURN SYMBOL
+    line.Replace("\r\n", mark);
+    line.Replace("\n", mark);
+    line.Replace("\r", mark);
+    return line;
+}
+
+// A note with line breaks stays one row: its breaks show as a symbol.
+wxString bxBaseList::OnGetItemText(long item, long column) const
+{
+    return OneLine(GetCellText(item, column));
+}
+
+void bxBaseList::ShowCellToolTip(const wxPoint& position)
+{
+    int flags = 0;
+    const long row = HitTest(position, flags);
+    long column = -1;
+    int x = position.x + GetScrollPos(wxHORIZONTAL);
+    for (int i = 0; row != wxNOT_FOUND && i < GetColumnCount(); ++i) {
+        x -= GetColumnWidth(i);
+        if (x < 0) {
+            column = i;
+            break;
+        }
+    }
+    const wxString text = column >= 0 ? GetCellText(row, column) : wxString();
+    // Only a cell that does not show all of its text needs one.
+    const bool cut = !text.empty() && (text.find_first_of("\r\n") != wxString::npos ||
+                                       GetTextExtent(text).x + 8 > GetColumnWidth(static_cast<int>(column)));
+    if (!cut) {
+        UnsetToolTip();
+        return;
+    }
+    if (!GetToolTip() || GetToolTip()->GetTip() != text)
+        SetToolTip(text);
 }
 
 int bxBaseList::OnGetItemImage(long) const

@@ -34,6 +34,10 @@ public:
     const std::vector<bxObjectWithProperties*>& Rows() const { return m_Rows; }
     bool IsRowSelected(long row) const { return GetItemState(row, wxLIST_STATE_SELECTED) != 0; }
     std::vector<long> GetSelectedRows() const;
+    // A cell's whole text, line breaks included.
+    wxString GetCellText(long row, long column) const;
+    // What a line break looks like in a one-line cell.
+    static wxString OneLine(const wxString& text);
     // Highlights exactly the given rows (ascending), in as few row-state
     // changes as the control allows.
     void SetSelectedRows(const std::vector<long>& rows);
@@ -49,6 +53,8 @@ protected:
     void OnBaseItemSelected(wxListEvent& event) { OnItemSelected(event); }
     void OnBaseItemDeselected(wxListEvent& event) { OnItemDeselected(event); }
     void OnBaseMouseEvent(wxMouseEvent& event);
+    // The cell under the mouse shows its whole text as a tooltip.
+    void ShowCellToolTip(const wxPoint& position);
 
     // Row contents changed in place (a sort): forget the object index.
     void RowsReordered() { ForgetRowIndex(); }

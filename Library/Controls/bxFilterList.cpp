@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <wx/clipbrd.h>
 #include <wx/config.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
@@ -42,6 +43,12 @@ bxFilterList::bxFilterList(wxWindow* parent, wxWindowID id, bxPool* pool, const 
     m_List->SetForegroundColour(wxColour(150, 150, 150));
     m_List->Bind(wxEVT_LIST_COL_RIGHT_CLICK, &bxFilterList::DispatchColumnRightClick, this, ID_LIST);
     m_List->Bind(wxEVT_LIST_ITEM_SELECTED, &bxFilterList::OnKindRule, this, ID_LIST);
+    m_List->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == 'C' && event.ControlDown() && !event.ShiftDown() && !event.AltDown())
+            CopySelectedObjects();
+        else
+            event.Skip();
+    });
     m_List->SetImageList(&m_ImageList, wxIMAGE_LIST_SMALL);
     if (m_ObjectPool)
         m_ObjectPool->AddReference(this);
@@ -251,6 +258,25 @@ void bxFilterList::OnObjectDeselected(wxCommandEvent& event)
 void bxFilterList::OnFilterChanged(wxCommandEvent&)
 {
     RefreshList();
+}
+
+wxString bxFilterList::CopySelectedObjects()
+{
+    if (!m_CopyFormatter)
+        return wxString();
+    m_List->SyncObjectsToRows();
+    std::vector<bxObjectWithProperties*> objects;
+    for (long row : m_List->GetSelectedRows())
+        if (bxObjectWithProperties* object = m_List->GetObject(row))
+            objects.push_back(object);
+    if (objects.empty())
+        return wxString();
+    const wxString text = m_CopyFormatter(objects);
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->SetData(new wxTextDataObject(text));
+        wxTheClipboard->Close();
+    }
+    return text;
 }
 
 void bxFilterList::OnListKeyDown(wxListEvent& event)

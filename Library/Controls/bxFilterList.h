@@ -48,6 +48,11 @@ public:
     // true goes on.
     using RemovalQuestion = std::function<bool(size_t count)>;
     void SetRemovalQuestion(RemovalQuestion question) { m_RemovalQuestion = std::move(question); }
+    // Ctrl+C puts the text this makes of the selected objects (in row
+    // order) on the clipboard; returns the text copied.
+    using CopyFormatter = std::function<wxString(const std::vector<bxObjectWithProperties*>& objects)>;
+    void SetCopyFormatter(CopyFormatter formatter) { m_CopyFormatter = std::move(formatter); }
+    wxString CopySelectedObjects();
 
 private:
     void OnContextMenu(wxContextMenuEvent& event);
@@ -78,6 +83,7 @@ private:
     bool m_Stale = false;
     int m_RefreshCount = 0;
     RemovalQuestion m_RemovalQuestion;
+    CopyFormatter m_CopyFormatter;
     // Measuring a text costs more than the rest of adding a row: the first
     // column is measured again only for a text longer than any before.
     size_t m_LongestMeasured = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <wx/clipbrd.h>
 #include <wx/config.h>
 #include <wx/textctrl.h>
 
@@ -12,6 +13,7 @@
 #include "app/qvGlobals.h"
 #include "app/qvMainFrame.h"
 #include "log/qvEntry.h"
+#include "log/qvLogFile.h"
 #include "tests/gui_input.h"
 #include "tests/gui_support.h"
 #include "tests/test_support.h"
@@ -152,6 +154,51 @@ TEST_F(ListLayoutTest, ColumnsWidthsSortAndFilterHistorySurviveARestart)
     EXPECT_EQ(List()->IsSortAscending(), ascending);
     EXPECT_EQ(List()->GetSortIndicator(), List()->GetSortColumn());
     EXPECT_NE(m_Frame->GetEntryPane()->GetFilterCombo()->GetHistory().Index("lamp"), wxNOT_FOUND);
+}
+
+TEST_F(ListLayoutTest, ALongMultiLineNoteIsOneRowReadableWholeAndCopiedAsCsv)
+{
+    const wxString message = "line one, with a comma\nline two \"quoted\"\n" + wxString('x', 400);
+    qvEntry* note = Note("4000000", "");
+    note->Message().SetText(message);
+    m_Frame->AddNewEntry(note);
+    const long row = List()->FindRow(note);
+    ASSERT_NE(row, -1);
+    const int messageColumn = m_Frame->GetEntryPane()->GetColumnLabels().Index("Message");
+    const wxString cell = List()->GetItemText(row, messageColumn);
+    EXPECT_FALSE(cell.Contains("\n")) << "one row";
+    EXPECT_TRUE(cell.StartsWith(wxString::FromUTF8("line one, with a comma\xE2\x8F\x8Eline two"))) << cell;
+    EXPECT_EQ(List()->GetCellText(row, messageColumn), message) << "the tooltip's text is whole";
+
+    wxRect rect;
+    List()->GetItemRect(row, rect);
+    UserScript user;
+    user.When("the row", [] { return true; },
+              [&] {
+                  const wxPoint p = List()->ClientToScreen(rect.GetPosition() + wxPoint(30, rect.height / 2));
+                  return std::vector<std::string>{"mousemove", "--sync", std::to_string(p.x), std::to_string(p.y),
+                                                  "click", "1"};
+              })
+        .Key("the note selected", [note] { return note->IsSelected(); }, "ctrl+c")
+        .When("the pointer away from the list", [] { return true; },
+              std::vector<std::string>{"mousemove", "--sync", "5", "5"});
+    Run(user);
+    EXPECT_TRUE(WaitFor([&] { return m_Frame->GetNoteText()->GetValue() == message; }))
+        << "the note pane shows it whole";
+    std::string line;
+    note->AppendCsvLine(line);
+    wxString copied;
+    ASSERT_TRUE(WaitFor([&] {
+        if (!wxTheClipboard->Open())
+            return false;
+        wxTextDataObject data;
+        if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT))
+            wxTheClipboard->GetData(data);
+        wxTheClipboard->Close();
+        copied = data.GetText();
+        return !copied.empty();
+    }));
+    EXPECT_EQ(copied, wxString::FromUTF8((std::string(qvLOG_HEADER) + "\n" + line).c_str()));
 }
 
 } // namespace
