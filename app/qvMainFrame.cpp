@@ -26,6 +26,8 @@
 #include "log/qvLogFile.h"
 #include "log/qvNoteIndex.h"
 #include "wizard/qvEntryWizard.h"
+#include "Library/Controls/bxFilter.h"
+#include "wizard/qvRdmUid.h"
 #include "net/qvZelNET.h"
 
 namespace {
@@ -178,6 +180,7 @@ void qvMainFrame::CreateEntryList()
     filter->GetDropDownButton()->SetBackgroundColour(wxColour(80, 80, 80));
     m_EntryList->SetRemovalQuestion([this](size_t count) { return AskBeforeRemoving(count); });
     m_EntryList->SetCopyFormatter(&qvMainFrame::NotesAsCsv);
+    bxFilter::SetValueNormalizer(&qvMainFrame::NormalizeFilterValue);
 }
 
 void qvMainFrame::SetUpDockingManager()
@@ -415,6 +418,25 @@ void qvMainFrame::ClearLog()
     g_Pool->Clear(true, true, true);
     m_ClearingLog = false;
     g_Pool->EndUpdate();
+}
+
+// A UID given to the UID key, or a bare value in the "7a70:ffffff00"
+// notation (a scanned label gives that), is looked for in the program's
+// form and in any case.
+bool qvMainFrame::NormalizeFilterValue(const wxString& key, wxString& value)
+{
+    const bool uidKey = key.CmpNoCase(_("UID")) == 0 || key.CmpNoCase("GenericUID") == 0;
+    if (!uidKey && !(key.empty() && value.Contains(":")))
+        return false;
+    const wxString own = qvNormalizeRdmUid(value);
+    if (own.empty()) {
+        // Part of a UID: the colon of the other notation is our hyphen.
+        if (uidKey)
+            value.Replace(":", "-");
+        return uidKey;
+    }
+    value = own;
+    return true;
 }
 
 wxString qvMainFrame::NotesAsCsv(const std::vector<bxObjectWithProperties*>& notes)

@@ -61,6 +61,7 @@ public:
     // Notes as the log's CSV lines under its header (what Ctrl+C copies).
     static wxString NotesAsCsv(const std::vector<bxObjectWithProperties*>& notes);
     void ShowSelectedNote();
+    static bool NormalizeFilterValue(const wxString& key, wxString& value);
     wxTextCtrl* GetNoteText() const { return m_NoteText; }
     // Adds a new entry at the end of the log; it reaches the file within a
     // second.

@@ -8,6 +8,52 @@
 
 namespace {
 
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Whether bytes has the shape of pattern, where 9 stands for a digit.
+bool HasShape(const std::string& bytes, const char* pattern)
+{
+    const std::string shape(pattern);
+    if (bytes.size() != shape.size())
+        return false;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (shape[i] == '9' ? !IsDigit(bytes[i]) : bytes[i] != shape[i])
+            return false;
+    return true;
+}
+
+// An ISO date, a date and time, or a time of day, in whole or cut short.
+bool IsIsoMoment(const std::string& value)
+{
+    for (const char* shape : {"9999-99", "9999-99-99", "9999-99-99 99:99", "9999-99-99 99:99:99", "9999-99-99T99:99",
+                              "9999-99-99T99:99:99", "99:99", "99:99:99"})
+        if (HasShape(value, shape))
+            return true;
+    return false;
+}
+
+bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const char x = (a[i] >= 'A' && a[i] <= 'Z') ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
+        const char y = (b[i] >= 'A' && b[i] <= 'Z') ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+bxFilter::ValueNormalizer& Normalizer()
+{
+    static bxFilter::ValueNormalizer normalizer;
+    return normalizer;
+}
+
 bool IsAscii(const std::string& bytes)
 {
     for (unsigned char c : bytes)
@@ -120,6 +166,8 @@ bxFilter::Group bxFilter::ParseGroup(const wxString& group) const
         }
         term.key = Trimmed(term.key);
         term.value = Trimmed(term.value);
+        if (Normalizer())
+            compiled.IgnoreCase = Normalizer()(term.key, term.value);
         if (term.op == bxFilterTerm::Contains && !term.key.empty())
             term.value = term.value.Lower();
         if (term.op == bxFilterTerm::Contains) {
@@ -128,7 +176,8 @@ bxFilter::Group bxFilter::ParseGroup(const wxString& group) const
             LowerAsciiInPlace(compiled.LowerAsciiValue);
         }
         compiled.ValueUtf8 = bxToUtf8(term.value);
-        compiled.ValueIsNumber = bxParseNumber(compiled.ValueUtf8, compiled.Number);
+        compiled.ValueIsIsoMoment = IsIsoMoment(compiled.ValueUtf8);
+        compiled.ValueIsNumber = !compiled.ValueIsIsoMoment && bxParseNumber(compiled.ValueUtf8, compiled.Number);
         compiled.KeyLocator = bxPropertyLocator(BeforeFirstDot(term.key));
         if (!term.key.empty())
             for (size_t i = 0; i < m_Labels.size(); ++i)
@@ -137,6 +186,11 @@ bxFilter::Group bxFilter::ParseGroup(const wxString& group) const
         terms.push_back(std::move(compiled));
     }
     return terms;
+}
+
+void bxFilter::SetValueNormalizer(ValueNormalizer normalizer)
+{
+    Normalizer() = std::move(normalizer);
 }
 
 void bxFilter::Parse(const wxString& text)
@@ -224,11 +278,20 @@ bool bxFilter::Holds(const bxObjectWithProperties& object, const CompiledTerm& c
     case bxFilterTerm::Contains:
         return ContainsIgnoringCase(m_Scratch, compiled.LowerAsciiValue, compiled.AsciiValue, compiled.Term.value);
     case bxFilterTerm::Equals:
-        return m_Scratch == compiled.ValueUtf8;
+        return compiled.IgnoreCase ? EqualIgnoringAsciiCase(m_Scratch, compiled.ValueUtf8)
+                                   : m_Scratch == compiled.ValueUtf8;
     case bxFilterTerm::Differs:
-        return m_Scratch != compiled.ValueUtf8;
+        return compiled.IgnoreCase ? !EqualIgnoringAsciiCase(m_Scratch, compiled.ValueUtf8)
+                                   : m_Scratch != compiled.ValueUtf8;
     case bxFilterTerm::Less:
     case bxFilterTerm::Greater: {
+        if (compiled.ValueIsIsoMoment) {
+            // ISO dates and times order as text; "2026-12" stands for its start.
+            if (m_Scratch.empty() || !IsDigit(m_Scratch[0]))
+                return false;
+            return compiled.Term.op == bxFilterTerm::Less ? m_Scratch < compiled.ValueUtf8
+                                                          : m_Scratch > compiled.ValueUtf8;
+        }
         double number = 0;
         if (!compiled.ValueIsNumber || !bxParseNumber(m_Scratch, number))
             return false;

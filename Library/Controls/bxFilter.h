@@ -1,6 +1,7 @@
 #ifndef BX_FILTER_H
 #define BX_FILTER_H
 
+#include <functional>
 #include <string>
 #include <vector>
 #include <wx/arrstr.h>
@@ -44,6 +45,11 @@ public:
 
     static std::vector<wxString> Split(const wxString& text, wxUniChar separator);
 
+    // Lets the program put a term's value into its own form (an RDM UID in
+    // another notation, say); returning true makes == and != ignore case.
+    using ValueNormalizer = std::function<bool(const wxString& key, wxString& value)>;
+    static void SetValueNormalizer(ValueNormalizer normalizer);
+
 private:
     struct CompiledTerm {
         bxFilterTerm Term;
@@ -52,6 +58,8 @@ private:
         bool AsciiValue = false;
         double Number = 0;
         bool ValueIsNumber = false;
+        bool ValueIsIsoMoment = false; // 2026-12-01, 22:10, 2026-12-01 22:10:05
+        bool IgnoreCase = false;
         bxPropertyLocator KeyLocator;     // the key as a property name
         std::vector<size_t> HeadingColumns; // columns whose heading is the key, any case
     };

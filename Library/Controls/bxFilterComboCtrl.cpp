@@ -102,6 +102,10 @@ bxFilterComboCtrl::bxFilterComboCtrl(wxWindow* parent, wxWindowID id, const bxOb
     m_Text = new wxTextCtrl(this, ID_FILTER_TEXT, wxEmptyString, wxDefaultPosition, wxSize(-1, height),
                             wxTE_MULTILINE | wxTE_RICH, wxDefaultValidator, "text");
     m_Text->SetName("TextControl");
+    m_Text->SetToolTip(_("Words are looked for in every column; key=text contains, key==text equals, key!=text "
+                         "differs, key<value and key>value compare numbers and ISO dates (Date>2026-12-01).\n"
+                         "\",\" separates groups that must all match, \"+\" terms of which one must match "
+                         "(Message=lamp+fan, UID==7a70:ffffff00)."));
     m_Text->Bind(wxEVT_KEY_DOWN, &bxFilterComboCtrl::OnTextKeyDown, this);
     m_DropDown = new wxButton(this, ID_DROP_DOWN, "v", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT,
                               wxDefaultValidator, "button");
