@@ -202,6 +202,18 @@ wxString qvLogFile::LockPathFor(const wxString& logPath)
     return wxFileName(logPath).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR) + qvLOG_LOCK_NAME;
 }
 
+namespace {
+
+// Whether the file ends in a line without its line feed.
+bool LastLineIsOpen(int fd)
+{
+    struct stat info;
+    char last = '\n';
+    return fstat(fd, &info) == 0 && info.st_size > 0 && pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n';
+}
+
+} // namespace
+
 wxString qvLogFile::RemovedPathFor(const wxString& logPath)
 {
     wxFileName name(logPath);
@@ -210,12 +222,13 @@ wxString qvLogFile::RemovedPathFor(const wxString& logPath)
     return name.GetFullPath();
 }
 
-bool qvLogFile::KeepRemovedLines(const wxString& logPath, const std::string& lines)
+bool qvLogFile::KeepRemovedLines(const wxString& logPath, const std::string& appended)
 {
-    const int fd = open(FileSystemPath(RemovedPathFor(logPath)).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
+    const int fd = open(FileSystemPath(RemovedPathFor(logPath)).c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC,
                         0666);
     if (fd < 0)
         return false;
+    const std::string lines = LastLineIsOpen(fd) ? "\n" + appended : appended;
     size_t written = 0;
     while (written < lines.size()) {
         const ssize_t n = write(fd, lines.data() + written, lines.size() - written);
@@ -412,12 +425,16 @@ bool qvLogFile::FlushPending(int lockWaitMs)
     if (!LockWithin(m_Path, lockWaitMs))
         return false;
     CatchUp();
-    const int fd = open(FileSystemPath(m_Path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = open(FileSystemPath(m_Path).c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
         Lock(false);
         return false;
     }
     std::string lines;
+    // A spreadsheet saves its last line without a line feed: end it, or the
+    // first note would join that line.
+    if (LastLineIsOpen(fd))
+        lines = "\n";
     for (const qvEntry* entry : m_Pending)
         entry->AppendCsvLine(lines);
     struct stat before;

@@ -77,7 +77,7 @@ public:
     static wxString RemovedPathFor(const wxString& logPath);
     // Appends CSV lines (each with its line feed) to the removed-notes file
     // of logPath and makes them durable; false when that failed.
-    static bool KeepRemovedLines(const wxString& logPath, const std::string& lines);
+    static bool KeepRemovedLines(const wxString& logPath, const std::string& appended);
     // Creates a new log holding only the header line, if no file exists at
     // path. False when no log can be had there.
     static bool CreateEmpty(const wxString& path);

@@ -48,9 +48,14 @@ size_t ValidSequenceLength(const uint8_t* text, size_t available)
     return length;
 }
 
+// A text longer than its field is cut before the character that does not
+// fit whole, never inside one (a cut sequence would arrive as U+FFFD).
 void PutText(uint8_t* field, size_t width, const std::string& text)
 {
-    const size_t length = text.size() < width - 1 ? text.size() : width - 1;
+    size_t length = text.size() < width - 1 ? text.size() : width - 1;
+    if (length < text.size())
+        while (length > 0 && (static_cast<uint8_t>(text[length]) & 0xC0) == 0x80)
+            --length;
     std::memcpy(field, text.data(), length);
 }
 

@@ -306,3 +306,34 @@ TEST(RemovedNotes, AreKeptBesideTheLogAndImportBringsThemBack)
 }
 
 } // namespace
+
+namespace {
+
+TEST(AppendAfterASpreadsheet, AnUnterminatedLastLineIsEndedFirst)
+{
+    TempFolder folder;
+    const std::string log = folder.File("FixtureNotesLog.csv");
+    WriteBytes(log, "1000,d,t,A,saved by a spreadsheet,s,1,u");
+    bxSortedPool pool;
+    qvLogFile file(pool);
+    file.SetPath(log);
+    EXPECT_EQ(file.Load(log, false), 1u);
+    auto* note = new qvEntry();
+    note->FromCsvLine("2000,d,t,B,acknowledged,s,2,u");
+    pool.Add(note, false);
+    file.AddPending(note);
+    ASSERT_TRUE(file.FlushPending());
+    EXPECT_EQ(ReadBytes(log), "1000,d,t,A,saved by a spreadsheet,s,1,u\n2000,d,t,B,acknowledged,s,2,u\n");
+    bxSortedPool reread;
+    qvLogFile again(reread);
+    EXPECT_EQ(again.Load(log, false), 2u) << "after a restart both notes are there";
+    pool.Clear(false, true);
+    reread.Clear(false, true);
+
+    WriteBytes(folder.File("FixtureNotesLog.removed.csv"), "3000,d,t,C,open line,s,3,u");
+    ASSERT_TRUE(qvLogFile::KeepRemovedLines(log, "4000,d,t,D,kept,s,4,u\n"));
+    EXPECT_EQ(ReadBytes(folder.File("FixtureNotesLog.removed.csv")),
+              "3000,d,t,C,open line,s,3,u\n4000,d,t,D,kept,s,4,u\n");
+}
+
+} // namespace

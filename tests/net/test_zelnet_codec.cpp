@@ -119,6 +119,24 @@ TEST(ZelNETCodec, EncodingANoteGivesTheGoldenBytes)
     EXPECT_EQ(cut[353 + 39], 0);
 }
 
+TEST(ZelNETCodec, ALongTextIsCutBetweenCharactersNotInsideOne)
+{
+    // 254 bytes of "a" leave one byte for a two-byte "é", which must not be
+    // split; four-byte characters the same.
+    for (const std::string& tail : {std::string("\xC3\xA9"), std::string("\xF0\x9F\x92\xA1")}) {
+        qvZelNETNote note;
+        note.Message = std::string(254, 'a') + tail + tail;
+        const std::vector<uint8_t> bytes = qvEncodeZelNETNote(note);
+        qvZelNETNote decoded;
+        ASSERT_TRUE(qvDecodeZelNETNote(bytes.data(), bytes.size(), decoded));
+        EXPECT_EQ(decoded.Message, std::string(254, 'a')) << "no U+FFFD at the end";
+        note.Message = std::string(250, 'a') + tail;
+        const std::vector<uint8_t> fits = qvEncodeZelNETNote(note);
+        ASSERT_TRUE(qvDecodeZelNETNote(fits.data(), fits.size(), decoded));
+        EXPECT_EQ(decoded.Message, note.Message);
+    }
+}
+
 TEST(ZelNETCodec, IPv4TextForms)
 {
     EXPECT_EQ(qvFormatIPv4((192u << 24) | (168u << 16) | (1u << 8) | 20u), "192.168.1.20");
