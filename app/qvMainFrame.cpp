@@ -461,8 +461,10 @@ void qvMainFrame::ShowSelectedNote()
         text = note->Message().GetValueAsString();
     else if (shown.size() > 1)
         text = wxString::Format(_("%zu notes selected"), shown.size());
-    if (m_NoteText->GetValue() != text)
+    if (text != m_NoteShown) {
+        m_NoteShown = text;
         m_NoteText->ChangeValue(text);
+    }
 }
 
 void qvMainFrame::OnIdle(wxIdleEvent& event)

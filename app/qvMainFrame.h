@@ -113,6 +113,7 @@ private:
     wxTimer m_Timer;
     bxFilterList* m_EntryList = nullptr;
     wxTextCtrl* m_NoteText = nullptr;
+    wxString m_NoteShown; // what the note pane holds, to compare on idle
     wxImageList m_ToolImages;
     wxToolBar* m_ToolBar = nullptr;
     bxNICSelectionDialog m_NicDialog;

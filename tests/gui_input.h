@@ -5,6 +5,8 @@
 // at the pace a person or a scanner types, to whatever window has the
 // focus, as the window manager gives it.
 
+#include <gtest/gtest.h>
+
 #include <csignal>
 #include <functional>
 #include <spawn.h>
@@ -16,6 +18,8 @@
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
+
+#include "tests/gui_support.h"
 
 extern char** environ;
 
@@ -155,6 +159,16 @@ private:
     bool m_TimedOut = false;
     std::unique_ptr<XdoRun> m_Running;
 };
+
+// Runs the user's steps to their end, and fails the test at hand when they
+// got stuck (naming the step).
+inline void RunScript(UserScript& script)
+{
+    script.Begin();
+    WaitFor([&] { return script.IsDone(); }, 20000);
+    EXPECT_FALSE(script.TimedOut()) << "waiting for: " << script.Waiting();
+    script.Stop();
+}
 
 // Moves the pointer to the middle of window and clicks it.
 inline std::vector<std::string> ClickOn(wxWindow* window)

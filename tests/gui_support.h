@@ -32,7 +32,6 @@ inline void Pump()
     }
 }
 
-#endif
 
 #include <memory>
 #include <wx/testing.h>
@@ -86,3 +85,5 @@ inline wxString GetLastFile()
     std::unique_ptr<wxConfigBase> config(qvCreateConfigStore());
     return config->Read(qvCONFIG_LAST_FILE, wxString());
 }
+
+#endif

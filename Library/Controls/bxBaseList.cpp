@@ -78,6 +78,7 @@ long bxBaseList::FindRow(const bxObjectWithProperties* object) const
 
 void bxBaseList::ForgetRowIndex() const
 {
+    m_ToolTipRow = -1;
     m_LookupsSinceChange = 0;
     std::vector<std::pair<const bxObjectWithProperties*, long>>().swap(m_RowIndex);
 }
@@ -227,6 +228,11 @@ void bxBaseList::ShowCellToolTip(const wxPoint& position)
             break;
         }
     }
+    // The pointer moves within one cell most of the time.
+    if (row == m_ToolTipRow && column == m_ToolTipColumn)
+        return;
+    m_ToolTipRow = row;
+    m_ToolTipColumn = column;
     const wxString text = column >= 0 ? GetCellText(row, column) : wxString();
     // Only a cell that does not show all of its text needs one.
     const bool cut = !text.empty() && (text.find_first_of("\r\n") != wxString::npos ||

@@ -67,6 +67,9 @@ private:
     // between two changes of the rows (a bulk change asks once per object).
     mutable std::vector<std::pair<const bxObjectWithProperties*, long>> m_RowIndex;
     mutable unsigned m_LookupsSinceChange = 0;
+    // The cell whose tooltip is set; any change of the rows forgets it.
+    mutable long m_ToolTipRow = -1;
+    mutable long m_ToolTipColumn = -1;
     std::vector<bxPropertyLocator> m_ColumnProperties;
 
     wxDECLARE_EVENT_TABLE();

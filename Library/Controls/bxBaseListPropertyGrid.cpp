@@ -174,20 +174,21 @@ void bxBaseListPropertyGrid::OnItemDeselected(wxListEvent& event)
 
 void bxBaseListPropertyGrid::SyncObjectsSoon()
 {
-    if (m_SyncScheduled)
+    if (m_SyncPending)
         return;
-    m_SyncScheduled = true;
+    m_SyncPending = true;
+    // Skipped when someone synced in between (the kind rule does).
     CallAfter([this] {
-        m_SyncScheduled = false;
-        SyncObjectsToRows();
+        if (m_SyncPending)
+            SyncObjectsToRows();
     });
 }
 
-size_t bxBaseListPropertyGrid::SyncObjectsToRows()
+void bxBaseListPropertyGrid::SyncObjectsToRows()
 {
+    m_SyncPending = false;
     const size_t count = Rows().size();
     const long highlighted = GetSelectedItemCount();
-    size_t changed = 0;
     ++m_Quiet;
     for (size_t i = 0; i < count; ++i) {
         bxObjectWithProperties* object = Rows()[i];
@@ -197,13 +198,10 @@ size_t bxBaseListPropertyGrid::SyncObjectsToRows()
         const bool rowSelected = highlighted == 0                           ? false
                                  : static_cast<size_t>(highlighted) == count ? true
                                                                             : IsRowSelected(static_cast<long>(i));
-        if (rowSelected != object->IsSelected()) {
+        if (rowSelected != object->IsSelected())
             object->SetSelected(rowSelected, false, rowSelected ? m_MouseFlags : m_ControlDown);
-            ++changed;
-        }
     }
     --m_Quiet;
-    return changed;
 }
 
 void bxBaseListPropertyGrid::SelectAllRows()
@@ -257,9 +255,7 @@ void bxBaseListPropertyGrid::SortByColumn(int col, bool ascending)
         for (size_t i = 0; i < keys.size(); ++i)
             if (wasSelected[keys[i].Row])
                 selectedRows.push_back(static_cast<long>(i));
-        ++m_Quiet;
-        SetSelectedRows(selectedRows);
-        --m_Quiet;
+        SetSelectedRowsQuietly(selectedRows);
     }
     Refresh();
 }

@@ -56,8 +56,8 @@ public:
     void SelectAllRows();
     // Makes the objects' selection follow the highlighted rows, as the user
     // left them (the control reports no event per row for a range, or for
-    // the rows a click deselects). Returns how many objects changed.
-    size_t SyncObjectsToRows();
+    // the rows a click deselects).
+    void SyncObjectsToRows();
 
 private:
     void FollowSortHeading();
@@ -79,7 +79,7 @@ private:
     wxArrayString m_Headings;
     bool m_ControlDown = false;
     int m_Quiet = 0;
-    bool m_SyncScheduled = false;
+    bool m_SyncPending = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -264,7 +264,6 @@ wxString bxFilterList::CopySelectedObjects()
 {
     if (!m_CopyFormatter)
         return wxString();
-    m_List->SyncObjectsToRows();
     std::vector<bxObjectWithProperties*> objects;
     for (long row : m_List->GetSelectedRows())
         if (bxObjectWithProperties* object = m_List->GetObject(row))

@@ -96,7 +96,6 @@ void bxPropertyGrid::AddObject(bxObjectWithProperties* object)
             Objects();
         object->AddReference(this);
     }
-    ++m_ShownCount;
     m_Objects.push_back(object);
     m_RebuildNeeded = true;
 }
@@ -120,7 +119,6 @@ bool bxPropertyGrid::Forget(bxObjectWithProperties* object)
     } else if (!m_Shown.erase(object)) {
         return false;
     }
-    --m_ShownCount;
     ++m_StaleEntries;
     m_RebuildNeeded = true;
     return true;
@@ -364,8 +362,7 @@ void bxPropertyGrid::OnObjectDeleted(wxCommandEvent& event)
     // An object followed as a referrer is being destroyed: drop it.
     auto* object = static_cast<bxObjectWithProperties*>(event.GetEventObject());
     if (m_Shown.erase(object)) {
-        --m_ShownCount;
-        m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), object), m_Objects.end());
+            m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), object), m_Objects.end());
         m_RebuildNeeded = true;
     }
 }

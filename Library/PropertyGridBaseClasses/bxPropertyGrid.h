@@ -63,7 +63,6 @@ private:
 
     mutable bxObjectList m_Objects;
     mutable size_t m_StaleEntries = 0;
-    size_t m_ShownCount = 0;
     std::unordered_set<const bxObjectWithProperties*> m_Shown;
     int m_ViewStartX = 0;
     int m_ViewStartY = 0;

@@ -74,12 +74,6 @@ protected:
         const wxPoint p = List()->GetScreenPosition() + wxPoint(x + List()->GetColumnWidth(column) / 2, 10);
         return {"mousemove", "--sync", std::to_string(p.x), std::to_string(p.y), "click", "1"};
     }
-    void Run(UserScript& script)
-    {
-        script.Begin();
-        WaitFor([&] { return script.IsDone(); }, 20000);
-        EXPECT_FALSE(script.TimedOut()) << "waiting for: " << script.Waiting();
-    }
     static qvEntry* Note(const char* timestamp, const char* message)
     {
         auto* note = new qvEntry();
@@ -100,7 +94,7 @@ TEST_F(ListLayoutTest, ANoteArrivingInASortedListGoesToItsPlaceAndTheArrowShowsT
     // Newest first: one click on the Timestamp header.
     UserScript click;
     click.When("the header", [] { return true; }, [this] { return ClickHeader("Timestamp"); });
-    Run(click);
+    RunScript(click);
     ASSERT_TRUE(WaitFor([&] { return Cell(0, "Timestamp") == "3000000"; }));
     EXPECT_EQ(List()->GetSortIndicator(), timestampColumn);
     EXPECT_FALSE(List()->IsAscendingSortIndicator());
@@ -139,7 +133,7 @@ TEST_F(ListLayoutTest, ColumnsWidthsSortAndFilterHistorySurviveARestart)
     user.When("the UID header", [] { return true; }, [this] { return ClickHeader("UID"); })
         .When("the filter field", [] { return true; }, [filter] { return ClickOn(filter); })
         .Type("the caret in the filter", [filter] { return HasFocus(filter); }, "lamp\n", 30);
-    Run(user);
+    RunScript(user);
     ASSERT_TRUE(WaitFor([this] { return m_Frame->GetEntryPane()->GetFilterCombo()->GetHistory().Index("lamp") !=
                                         wxNOT_FOUND; }))
         << "[" << filter->GetValue() << "]";
@@ -182,7 +176,7 @@ TEST_F(ListLayoutTest, ALongMultiLineNoteIsOneRowReadableWholeAndCopiedAsCsv)
         .Key("the note selected", [note] { return note->IsSelected(); }, "ctrl+c")
         .When("the pointer away from the list", [] { return true; },
               std::vector<std::string>{"mousemove", "--sync", "5", "5"});
-    Run(user);
+    RunScript(user);
     EXPECT_TRUE(WaitFor([&] { return m_Frame->GetNoteText()->GetValue() == message; }))
         << "the note pane shows it whole";
     std::string line;

@@ -27,13 +27,6 @@ bool ListHasFocus(qvMainFrame* frame)
     return HasFocus(frame->GetEntryPane()->GetList());
 }
 
-void RunScript(UserScript& script)
-{
-    script.Begin();
-    WaitFor([&] { return script.IsDone(); }, 20000);
-    EXPECT_FALSE(script.TimedOut()) << "waiting for: " << script.Waiting();
-}
-
 void DestroyFrame(qvMainFrame* frame)
 {
     frame->Destroy();

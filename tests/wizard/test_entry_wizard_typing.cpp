@@ -76,13 +76,6 @@ protected:
         return nullptr;
     }
 
-    void RunScript(UserScript& script)
-    {
-        script.Begin();
-        WaitFor([&] { return script.IsDone(); }, 20000);
-        EXPECT_FALSE(script.TimedOut()) << "waiting for: " << script.Waiting();
-        script.Stop();
-    }
 
     TempFolder m_Folder;
     std::string m_LogPath;

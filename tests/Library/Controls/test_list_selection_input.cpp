@@ -108,12 +108,6 @@ protected:
             args.insert(args.end(), {"click", "1"});
         return args;
     }
-    void Run(UserScript& script)
-    {
-        script.Begin();
-        WaitFor([&] { return script.IsDone(); }, 20000);
-        EXPECT_FALSE(script.TimedOut()) << "waiting for: " << script.Waiting();
-    }
 
     TempFolder m_Folder;
     qvMainFrame* m_Frame = nullptr;
@@ -128,7 +122,7 @@ TEST_F(ListSelectionInputTest, ClicksCtrlAAndShiftRangesKeepRowsObjectsAndGridIn
         .When("every row", [&] { return InStep(all); }, [this] { return ClickRow(5, false); })
         .When("row 5 alone after Ctrl+A", [&] { return InStep(RowObjects(5, 5)); },
               [this] { return ClickRow(9, true); });
-    Run(script);
+    RunScript(script);
     EXPECT_TRUE(WaitFor([&] { return InStep(RowObjects(5, 9)); })) << "a shift range: rows 5 to 9";
     g_PropertyGrid->Tick();
     EXPECT_EQ(g_PropertyGrid->GetObjects().size(), 5u);
@@ -139,7 +133,7 @@ TEST_F(ListSelectionInputTest, AFilterChangeKeepsTheSelectedNotesThatStillPassAn
     UserScript script;
     script.When("the list", [] { return true; }, [this] { return ClickRow(10, false); })
         .When("row 10", [&] { return InStep(RowObjects(10, 10)); }, [this] { return ClickRow(19, true); });
-    Run(script);
+    RunScript(script);
     ASSERT_TRUE(WaitFor([&] { return InStep(RowObjects(10, 19)); }));
     ObjectSet stillPassing;
     for (const bxObjectWithProperties* object : RowObjects(10, 19))
@@ -151,7 +145,7 @@ TEST_F(ListSelectionInputTest, AFilterChangeKeepsTheSelectedNotesThatStillPassAn
     UserScript typing;
     typing.When("the filter field", [] { return true; }, [filter] { return ClickOn(filter); })
         .Type("the caret in the filter field", [filter] { return HasFocus(filter); }, "lamp", 30);
-    Run(typing);
+    RunScript(typing);
     EXPECT_TRUE(WaitFor([&] { return List()->GetItemCount() == 30 && InStep(stillPassing); }, 3000))
         << List()->GetItemCount() << " rows, " << Highlighted().size() << " highlighted, " << Selected().size()
         << " selected";
@@ -162,7 +156,7 @@ TEST_F(ListSelectionInputTest, DeleteAsksOnceNamingTheCountAndKeepsWhatItRemoves
     UserScript select;
     select.When("the list", [] { return true; }, [this] { return ClickRow(2, false); })
         .When("row 2", [&] { return InStep(RowObjects(2, 2)); }, [this] { return ClickRow(4, true); });
-    Run(select);
+    RunScript(select);
     ASSERT_TRUE(WaitFor([&] { return InStep(RowObjects(2, 4)); }));
     std::set<std::string> going;
     for (const bxObjectWithProperties* object : RowObjects(2, 4)) {
@@ -177,7 +171,7 @@ TEST_F(ListSelectionInputTest, DeleteAsksOnceNamingTheCountAndKeepsWhatItRemoves
         wxString question;
         UserScript del;
         del.Key("the list with the keyboard", [this] { return HasFocus(List()); }, "Delete");
-        wxTEST_DIALOG(Run(del); WaitFor([&] { return !question.empty(); }), AnswerRemoval(answer, &question));
+        wxTEST_DIALOG(RunScript(del); WaitFor([&] { return !question.empty(); }), AnswerRemoval(answer, &question));
         EXPECT_TRUE(question.StartsWith("Remove 3 notes from the log?")) << question;
         if (answer == wxID_NO) {
             EXPECT_EQ(g_Pool->GetCount(), 60u);
