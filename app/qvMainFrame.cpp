@@ -555,7 +555,7 @@ size_t qvMainFrame::RemoveDuplicateEntries()
         return false;
     });
     for (bxObjectWithProperties* entry : removed)
-        m_Log->ForgetPending(entry);
+        m_Log->EntryLeavingPool(entry);
     // The list lets go of the removed entries before they are deleted.
     m_EntryList->RefreshList();
     for (bxObjectWithProperties* entry : removed)
@@ -610,6 +610,8 @@ void qvMainFrame::OnSocket(wxSocketEvent& event)
     m_Socket.OnSocketEvent(event);
 }
 
+// A device resends a note until it is acknowledged: a copy of a note the
+// log already holds (written or waiting) is not added again.
 void qvMainFrame::AddNoteFromDatagram(const qvZelNETNote& note)
 {
     auto* entry = new qvEntry();
@@ -619,6 +621,10 @@ void qvMainFrame::AddNoteFromDatagram(const qvZelNETNote& note)
     entry->Show().SetTextUtf8(note.Show);
     entry->FixtureID().SetText(wxString::Format("%u", static_cast<unsigned>(note.FixtureId)));
     entry->UID().SetTextUtf8(qvFormatZelNETUid(note.Uid));
+    if (m_Log->HoldsSameNote(*entry)) {
+        delete entry;
+        return;
+    }
     AddNewEntry(entry);
 }
 
@@ -680,11 +686,13 @@ void qvMainFrame::OnExit(wxCommandEvent&)
 
 void qvMainFrame::OnPoolChanged(wxCommandEvent& event)
 {
+    if (m_Log->IsTakingInFile())
+        return; // removed by another copy, which kept it
     if (event.GetInt() == bxPOOL_OBJECT_REMOVED) {
         // The entry is about to be deleted: it must not be written later,
         // and it is kept in the removed-notes file before the log loses it.
         auto* object = static_cast<bxObjectWithProperties*>(event.GetClientData());
-        m_Log->ForgetPending(object);
+        m_Log->EntryLeavingPool(object);
         if (auto* entry = dynamic_cast<qvEntry*>(object))
             entry->AppendCsvLine(m_RemovedLines);
         RewriteLogSoon();

@@ -91,9 +91,9 @@ bool SplitRecord(std::string_view record, std::vector<std::string>& fields, size
 
 } // namespace
 
-void qvAppendCsvField(std::string& out, std::string_view field)
+void qvAppendCsvField(std::string& out, std::string_view field, bool alwaysQuote)
 {
-    if (!NeedsQuotes(field)) {
+    if (!alwaysQuote && !NeedsQuotes(field)) {
         out.append(field);
         return;
     }
@@ -112,4 +112,61 @@ bool qvSplitCsvRecord(std::string_view record, std::vector<std::string>& fields,
     const bool complete = SplitRecord(record, fields, n, allowUnclosed);
     fields.resize(n);
     return complete;
+}
+
+namespace {
+
+size_t LineEndFrom(std::string_view bytes, size_t from)
+{
+    const size_t end = bytes.find_first_of("\r\n", from);
+    return end == std::string_view::npos ? bytes.size() : end;
+}
+
+bool HoldsLineBreak(std::string_view bytes, size_t from, size_t to)
+{
+    return bytes.substr(from, to - from).find_first_of("\r\n") != std::string_view::npos;
+}
+
+} // namespace
+
+size_t qvCsvRecordEnd(std::string_view bytes, size_t from)
+{
+    const size_t size = bytes.size();
+    size_t i = from;
+    bool fieldStart = true;
+    while (i < size) {
+        const char c = bytes[i];
+        if (fieldStart && c == '"') {
+            size_t searchFrom = i + 1;
+            bool spansLines = false;
+            size_t closing;
+            while (true) {
+                closing = bytes.find('"', searchFrom);
+                if (closing == std::string_view::npos)
+                    return LineEndFrom(bytes, from); // never closes
+                spansLines = spansLines || HoldsLineBreak(bytes, searchFrom, closing);
+                if (closing + 1 < size && bytes[closing + 1] == '"') {
+                    searchFrom = closing + 2;
+                    continue;
+                }
+                break;
+            }
+            i = closing + 1;
+            if (spansLines && i < size && bytes[i] != ',' && bytes[i] != '\r' && bytes[i] != '\n')
+                return LineEndFrom(bytes, from);
+            fieldStart = false;
+            continue;
+        }
+        if (c == ',') {
+            fieldStart = true;
+            ++i;
+            continue;
+        }
+        if (c == '\r' || c == '\n')
+            return i;
+        fieldStart = false;
+        const size_t next = bytes.find_first_of(",\r\n", i);
+        i = next == std::string_view::npos ? size : next;
+    }
+    return size;
 }

@@ -10,7 +10,7 @@
 // written in double quotes with inner quotes doubled, every other field as
 // it is, so logs without such texts stay plain comma-separated lines.
 
-void qvAppendCsvField(std::string& out, std::string_view field);
+void qvAppendCsvField(std::string& out, std::string_view field, bool alwaysQuote = false);
 
 // Splits one record into fields. A double quote opens a quoted field only at
 // the start of a field; elsewhere it is an ordinary character. Returns false
@@ -18,5 +18,14 @@ void qvAppendCsvField(std::string& out, std::string_view field);
 // continues on the next line. With allowUnclosed, an open quoted field is
 // instead read as it stands (quote included) and split like plain text.
 bool qvSplitCsvRecord(std::string_view record, std::vector<std::string>& fields, bool allowUnclosed);
+
+// Where the record that starts at from ends: the position of the line break
+// that ends it (or the end of bytes). A quoted field may hold line breaks,
+// of any number and length, when it closes properly: its closing quote
+// followed by a comma or the end of a line. A quote that never closes, or
+// closes on a later line in the middle of text, is read as an ordinary
+// character and the record is its first line. One pass: each byte is looked
+// at a bounded number of times, whatever the input.
+size_t qvCsvRecordEnd(std::string_view bytes, size_t from);
 
 #endif

@@ -154,8 +154,9 @@ void qvEntry::AppendCsvLine(std::string& out) const
     for (const bxStringProperty* field : fields) {
         if (!first)
             out.push_back(',');
+        // Quoted, a note that begins like the header line is not taken for one.
+        qvAppendCsvField(out, field->GetUtf8(), first && field->GetUtf8() == "EPOCH Time");
         first = false;
-        qvAppendCsvField(out, field->GetUtf8());
     }
     out.push_back('\n');
 }

@@ -26,10 +26,8 @@ const char* const qvLOG_LOCK_NAME = "FixtureNotesLog.lck";
 
 namespace {
 
-// A quoted field may span line breaks, but not without bound: a quote that
-// has not closed within this much text is taken as an ordinary character.
-constexpr size_t MaxRecordLines = 1000;
-constexpr size_t MaxRecordBytes = 1 << 20;
+// The bytes before a mark's end that are compared to recognise the file.
+constexpr size_t TailDigestBytes = 4096;
 
 double Now()
 {
@@ -56,12 +54,6 @@ bool WriteAll(int fd, const std::string& bytes)
     return true;
 }
 
-size_t LineEnd(std::string_view bytes, size_t from)
-{
-    const size_t end = bytes.find_first_of("\r\n", from);
-    return end == std::string_view::npos ? bytes.size() : end;
-}
-
 size_t AfterLineBreak(std::string_view bytes, size_t lineEnd)
 {
     if (lineEnd >= bytes.size())
@@ -71,8 +63,20 @@ size_t AfterLineBreak(std::string_view bytes, size_t lineEnd)
     return lineEnd + 1;
 }
 
+long long ModifiedNs(const struct stat& st)
+{
+    return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+size_t DigestOfTail(std::string_view bytes, size_t end)
+{
+    const size_t from = end > TailDigestBytes ? end - TailDigestBytes : 0;
+    return std::hash<std::string_view>{}(bytes.substr(from, end - from));
+}
+
 // Calls onRecord with the fields of every note record from position from
-// on; header lines and lines without a comma are skipped.
+// on; header lines and lines without a comma are skipped. Linear in the
+// size of bytes, whatever they hold.
 void ForEachRecord(std::string_view bytes, size_t from,
                    const std::function<void(const std::vector<std::string>&)>& onRecord)
 {
@@ -82,27 +86,12 @@ void ForEachRecord(std::string_view bytes, size_t from,
     if (pos == 0 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
         pos = 3; // a byte-order mark some editors add
     while (pos < bytes.size()) {
-        size_t end = LineEnd(bytes, pos);
-        std::string_view record(bytes.data() + pos, end - pos);
-        bool complete = qvSplitCsvRecord(record, fields, false);
-        // A quoted field holding line breaks: take in more lines.
-        size_t extendedEnd = end;
-        for (size_t lines = 1; !complete && extendedEnd < bytes.size() && lines < MaxRecordLines; ++lines) {
-            extendedEnd = LineEnd(bytes, AfterLineBreak(bytes, extendedEnd));
-            if (extendedEnd - pos > MaxRecordBytes)
-                break;
-            const std::string_view longer(bytes.data() + pos, extendedEnd - pos);
-            if (qvSplitCsvRecord(longer, fields, false)) {
-                complete = true;
-                record = longer;
-                end = extendedEnd;
-            }
-        }
-        if (!complete)
-            qvSplitCsvRecord(record, fields, true); // the line as it stands
+        const size_t end = qvCsvRecordEnd(bytes, pos);
+        const std::string_view record(bytes.data() + pos, end - pos);
         pos = AfterLineBreak(bytes, end);
         if (record.substr(0, headerPrefix.size()) == headerPrefix || record.find(',') == std::string_view::npos)
             continue;
+        qvSplitCsvRecord(record, fields, true);
         onRecord(fields);
     }
 }
@@ -112,15 +101,16 @@ void ForEachRecord(std::string_view bytes, size_t from,
 class MappedFile
 {
 public:
-    explicit MappedFile(const wxString& path)
+    explicit MappedFile(const std::string& path)
     {
-        const int fd = open(FileSystemPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return;
         struct stat st;
         if (fstat(fd, &st) == 0) {
             m_Device = st.st_dev;
             m_Inode = st.st_ino;
+            m_ModifiedNs = ModifiedNs(st);
             m_Size = static_cast<size_t>(st.st_size);
             m_Ok = true;
             if (m_Size > 0) {
@@ -146,12 +136,14 @@ public:
     std::string_view Bytes() const { return m_Data ? std::string_view(static_cast<const char*>(m_Data), m_Size) : std::string_view(); }
     dev_t Device() const { return m_Device; }
     ino_t Inode() const { return m_Inode; }
+    long long Modified() const { return m_ModifiedNs; }
 
 private:
     void* m_Data = nullptr;
     size_t m_Size = 0;
     dev_t m_Device = 0;
     ino_t m_Inode = 0;
+    long long m_ModifiedNs = 0;
     bool m_Ok = false;
 };
 
@@ -164,6 +156,7 @@ mode_t NewFileMode()
 
 } // namespace
 
+
 qvLogFile::qvLogFile(bxSortedPool& pool) : m_Pool(pool)
 {
 }
@@ -175,8 +168,10 @@ qvLogFile::~qvLogFile()
 
 void qvLogFile::SetPath(const wxString& path)
 {
-    if (path != m_Path)
+    if (path != m_Path) {
         m_Mark = FileMark();
+        m_RemovedNotes.clear();
+    }
     m_Path = path;
 }
 
@@ -185,11 +180,45 @@ void qvLogFile::AddPending(qvEntry* entry)
     if (m_Pending.empty())
         m_OldestPendingSince = Now();
     m_Pending.push_back(entry);
+    if (m_IndexBuilt)
+        m_Index.Add(entry);
 }
 
-void qvLogFile::ForgetPending(const bxObjectWithProperties* entry)
+void qvLogFile::EntryLeavingPool(const bxObjectWithProperties* object)
 {
-    m_Pending.erase(std::remove(m_Pending.begin(), m_Pending.end(), entry), m_Pending.end());
+    const auto* entry = dynamic_cast<const qvEntry*>(object);
+    if (!entry)
+        return;
+    if (m_IndexBuilt)
+        m_Index.Remove(entry);
+    const auto pending = std::find(m_Pending.begin(), m_Pending.end(), entry);
+    if (pending != m_Pending.end()) {
+        m_Pending.erase(pending);
+        return;
+    }
+    std::string line;
+    entry->AppendCsvLine(line);
+    m_RemovedNotes.insert(std::move(line));
+}
+
+void qvLogFile::ForgetAllPending()
+{
+    m_Pending.clear();
+    m_RemovedNotes.clear();
+    m_Index.Clear();
+    m_IndexBuilt = false;
+}
+
+bool qvLogFile::HoldsSameNote(const qvEntry& entry)
+{
+    if (!m_IndexBuilt || m_Index.Size() != m_Pool.GetCount()) {
+        m_Index.Clear();
+        for (bxObjectWithProperties* object : m_Pool.GetObjects())
+            if (const auto* note = dynamic_cast<const qvEntry*>(object))
+                m_Index.Add(note);
+        m_IndexBuilt = true;
+    }
+    return m_Index.Contains(entry);
 }
 
 double qvLogFile::OldestPendingAge() const
@@ -197,9 +226,51 @@ double qvLogFile::OldestPendingAge() const
     return m_Pending.empty() ? 0.0 : Now() - m_OldestPendingSince;
 }
 
+namespace {
+
+std::string FolderPart(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+std::string NamePart(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+std::string qvLogFile::RealFile(const wxString& path)
+{
+    std::string current = FileSystemPath(path);
+    // Links are followed even to a file not created yet (a new log).
+    for (int hops = 0; hops < 40; ++hops) {
+        char target[4096];
+        const ssize_t length = readlink(current.c_str(), target, sizeof target - 1);
+        if (length <= 0)
+            break;
+        const std::string link(target, static_cast<size_t>(length));
+        current = link[0] == '/' ? link : FolderPart(current) + "/" + link;
+    }
+    if (char* real = realpath(current.c_str(), nullptr)) {
+        const std::string resolved = real;
+        free(real);
+        return resolved;
+    }
+    if (char* real = realpath(FolderPart(current).c_str(), nullptr)) {
+        const std::string resolved = real;
+        free(real);
+        return (resolved == "/" ? "" : resolved) + "/" + NamePart(current);
+    }
+    return current;
+}
+
 wxString qvLogFile::LockPathFor(const wxString& logPath)
 {
-    return wxFileName(logPath).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR) + qvLOG_LOCK_NAME;
+    const wxString real = wxString(RealFile(logPath).c_str(), wxConvFile);
+    return wxFileName(real).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR) + qvLOG_LOCK_NAME;
 }
 
 namespace {
@@ -229,16 +300,7 @@ bool qvLogFile::KeepRemovedLines(const wxString& logPath, const std::string& app
     if (fd < 0)
         return false;
     const std::string lines = LastLineIsOpen(fd) ? "\n" + appended : appended;
-    size_t written = 0;
-    while (written < lines.size()) {
-        const ssize_t n = write(fd, lines.data() + written, lines.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        written += static_cast<size_t>(n);
-    }
-    const bool durable = written == lines.size() && fsync(fd) == 0;
+    const bool durable = WriteAll(fd, lines) && fsync(fd) == 0;
     close(fd);
     return durable;
 }
@@ -250,66 +312,67 @@ bool qvLogFile::CreateEmpty(const wxString& path)
         return errno == EEXIST;
     // A new log says what its columns are, for whoever opens it elsewhere.
     const std::string header = std::string(qvLOG_HEADER) + "\n";
-    const bool written = write(fd, header.data(), header.size()) == static_cast<ssize_t>(header.size()) &&
-                         fsync(fd) == 0;
+    const bool written = WriteAll(fd, header) && fsync(fd) == 0;
     close(fd);
     return written;
 }
 
 bool qvLogFile::Lock(bool lock)
 {
-    if (!lock) {
-        if (m_HeldLock.empty())
-            return false;
-        const bool removed = unlink(m_HeldLock.c_str()) == 0;
-        m_HeldLock.clear();
-        return removed;
-    }
-    return !m_Path.empty() && TakeLock(FileSystemPath(LockPathFor(m_Path)));
-}
-
-bool qvLogFile::TakeLock(const std::string& lockPath)
-{
-    if (!m_HeldLock.empty())
+    if (!lock)
+        return m_Lock.Release();
+    if (m_Path.empty() || !m_Lock.Acquire(FileSystemPath(LockPathFor(m_Path)))) {
+        NoteLockTrouble();
         return false;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        // Created exclusively and never through a symbolic link.
-        const int fd = open(lockPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            const bool written = WriteAll(fd, "In use by:\n") && WriteAll(fd, "Qavlon R!Q\n");
-            close(fd);
-            if (!written) {
-                unlink(lockPath.c_str());
-                return false;
-            }
-            m_HeldLock = lockPath;
-            return true;
-        }
-        if (errno != EEXIST)
-            return false;
-        struct stat st;
-        if (lstat(lockPath.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
-            return false;
-        if (time(nullptr) - st.st_mtime <= StaleLockSeconds)
-            return false;
-        // Left behind by an instance that stopped during a write.
-        unlink(lockPath.c_str());
     }
-    return false;
+    return true;
 }
 
 bool qvLogFile::LockWithin(const wxString& logPath, int waitMs)
 {
-    if (logPath.empty())
+    if (logPath.empty()) {
+        m_Trouble = _("no log file is chosen");
         return false;
-    const std::string lockPath = FileSystemPath(LockPathFor(logPath));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    while (!TakeLock(lockPath)) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!m_Lock.AcquireWithin(FileSystemPath(LockPathFor(logPath)), waitMs)) {
+        NoteLockTrouble();
+        return false;
     }
     return true;
+}
+
+void qvLogFile::NoteLockTrouble()
+{
+    const wxString lockPath = m_Path.empty() ? wxString() : LockPathFor(m_Path);
+    const wxString error = wxString::FromUTF8(m_Lock.GetError().c_str());
+    switch (m_Lock.GetTrouble()) {
+    case qvLockFile::Trouble::HeldElsewhere: {
+        const qvLockFile::Holder& holder = m_Lock.GetHolder();
+        m_Trouble = holder.Token.empty()
+                        ? _("the log is locked by another copy of the program")
+                        : wxString::Format(_("the log is locked by %s (process %ld)"),
+                                           wxString::FromUTF8(holder.Host.c_str()), holder.Pid);
+        break;
+    }
+    case qvLockFile::Trouble::NotAFile:
+        m_Trouble = wxString::Format(_("%s is not a lock file (a folder or a link?): remove it"), lockPath);
+        break;
+    case qvLockFile::Trouble::CannotCreate:
+        m_Trouble = wxString::Format(_("the lock file %s cannot be created: %s"), lockPath, error);
+        break;
+    case qvLockFile::Trouble::CannotRemove:
+        m_Trouble = wxString::Format(_("the stale lock file %s cannot be removed: %s"), lockPath, error);
+        break;
+    case qvLockFile::Trouble::None:
+        m_Trouble = _("the log is locked");
+        break;
+    }
+}
+
+void qvLogFile::NoteWriteTrouble(const std::string& file, int error)
+{
+    m_Trouble = wxString::Format(_("%s cannot be written: %s"), wxString(file.c_str(), wxConvFile),
+                                 wxString::FromUTF8(std::strerror(error)));
 }
 
 void qvLogFile::MarkFile(int fd)
@@ -319,10 +382,19 @@ void qvLogFile::MarkFile(int fd)
         m_Mark = FileMark();
         return;
     }
-    m_Mark.Device = st.st_dev;
-    m_Mark.Inode = st.st_ino;
-    m_Mark.End = st.st_size;
-    m_Mark.Known = true;
+    std::string tail(std::min<size_t>(TailDigestBytes, static_cast<size_t>(st.st_size)), '\0');
+    const off_t tailFrom = st.st_size - static_cast<off_t>(tail.size());
+    if (pread(fd, &tail[0], tail.size(), tailFrom) != static_cast<ssize_t>(tail.size())) {
+        m_Mark = FileMark();
+        return;
+    }
+    m_Mark = FileMark{st.st_dev, st.st_ino, st.st_size, ModifiedNs(st), DigestOfTail(tail, tail.size()), true};
+}
+
+bool qvLogFile::TailMatches(std::string_view bytes, const FileMark& mark)
+{
+    return static_cast<size_t>(mark.End) <= bytes.size() &&
+           DigestOfTail(bytes, static_cast<size_t>(mark.End)) == mark.TailDigest;
 }
 
 size_t qvLogFile::ReadInto(std::string_view bytes, size_t from, bool skipDuplicates, bool makePending)
@@ -334,6 +406,7 @@ size_t qvLogFile::ReadInto(std::string_view bytes, size_t from, bool skipDuplica
             if (auto* entry = dynamic_cast<qvEntry*>(object))
                 index->Add(entry);
     }
+    m_IndexBuilt = false;
     size_t added = 0;
     ForEachRecord(bytes, from, [&](const std::vector<std::string>& fields) {
         auto* entry = new qvEntry();
@@ -359,12 +432,13 @@ size_t qvLogFile::Load(const wxString& path, bool importMode)
     const bool current = !importMode && path == m_Path;
     // Read the current log while no other instance writes to it.
     const bool locked = current && LockWithin(m_Path, 2000);
-    const MappedFile file(path);
+    const MappedFile file(RealFile(path));
     size_t added = 0;
     if (file.IsOk()) {
         added = ReadInto(file.Bytes(), 0, importMode, importMode);
         if (current)
-            m_Mark = FileMark{file.Device(), file.Inode(), static_cast<off_t>(file.Bytes().size()), true};
+            m_Mark = FileMark{file.Device(), file.Inode(), static_cast<off_t>(file.Bytes().size()), file.Modified(),
+                              DigestOfTail(file.Bytes(), file.Bytes().size()), true};
     }
     if (locked)
         Lock(false);
@@ -375,36 +449,119 @@ size_t qvLogFile::Load(const wxString& path, bool importMode)
 bool qvLogFile::FileChangedSinceMark() const
 {
     struct stat st;
-    if (m_Path.empty() || stat(FileSystemPath(m_Path).c_str(), &st) != 0)
+    if (m_Path.empty() || stat(RealFile(m_Path).c_str(), &st) != 0)
         return false;
-    return !m_Mark.Known || st.st_dev != m_Mark.Device || st.st_ino != m_Mark.Inode || st.st_size != m_Mark.End;
+    return !m_Mark.Known || st.st_dev != m_Mark.Device || st.st_ino != m_Mark.Inode || st.st_size != m_Mark.End ||
+           ModifiedNs(st) != m_Mark.ModifiedNs;
+}
+
+void qvLogFile::DropFromPending(const std::unordered_set<const qvEntry*>& written)
+{
+    if (written.empty())
+        return;
+    m_Pending.erase(std::remove_if(m_Pending.begin(), m_Pending.end(),
+                                   [&](const qvEntry* entry) { return written.count(entry) > 0; }),
+                    m_Pending.end());
+}
+
+// Lines another instance appended. One that equals a pending note of this
+// pool is that note, already on disk (a device that sent it to both).
+size_t qvLogFile::TakeInAppended(std::string_view bytes, size_t from)
+{
+    qvNoteIndex pending(m_Pending.size());
+    for (const qvEntry* entry : m_Pending)
+        pending.Add(entry);
+    std::unordered_set<const qvEntry*> written;
+    size_t added = 0;
+    ForEachRecord(bytes, from, [&](const std::vector<std::string>& fields) {
+        auto* entry = new qvEntry();
+        entry->SetFromCsvFields(fields);
+        if (pending.Size() > 0)
+            if (const qvEntry* same = pending.Take(*entry)) {
+                written.insert(same);
+                delete entry;
+                return;
+            }
+        m_Pool.InsertSorted(entry, true, false);
+        if (m_IndexBuilt)
+            m_Index.Add(entry);
+        ++added;
+    });
+    DropFromPending(written);
+    return added;
+}
+
+// A file that is not the one last seen: its notes and the pool's are
+// matched one to one. Pool notes the file lacks were removed by the
+// instance that rewrote it (when the file is the log this pool was read
+// from), except pending ones; file notes the pool lacks are taken in,
+// except those removed here since.
+size_t qvLogFile::TakeInReplaced(std::string_view bytes, bool removeWhatItLacks)
+{
+    qvNoteIndex onDisk(m_Pool.GetCount()), pending(m_Pending.size());
+    const std::unordered_set<const qvEntry*> pendingSet(m_Pending.begin(), m_Pending.end());
+    for (bxObjectWithProperties* object : m_Pool.GetObjects())
+        if (const auto* entry = dynamic_cast<const qvEntry*>(object))
+            (pendingSet.count(entry) ? pending : onDisk).Add(entry);
+    std::unordered_set<const qvEntry*> written;
+    std::string line;
+    size_t added = 0;
+    m_Pool.BeginUpdate();
+    ForEachRecord(bytes, 0, [&](const std::vector<std::string>& fields) {
+        auto* entry = new qvEntry();
+        entry->SetFromCsvFields(fields);
+        if (onDisk.Take(*entry)) {
+            delete entry;
+            return;
+        }
+        if (const qvEntry* same = pending.Take(*entry)) {
+            written.insert(same);
+            delete entry;
+            return;
+        }
+        if (!m_RemovedNotes.empty()) {
+            line.clear();
+            entry->AppendCsvLine(line);
+            const auto removed = m_RemovedNotes.find(line);
+            if (removed != m_RemovedNotes.end()) {
+                m_RemovedNotes.erase(removed);
+                delete entry;
+                return;
+            }
+        }
+        m_Pool.InsertSorted(entry, true, false);
+        ++added;
+    });
+    if (removeWhatItLacks) {
+        std::vector<bxObjectWithProperties*> gone;
+        onDisk.ForEach([&](const qvEntry* entry) { gone.push_back(const_cast<qvEntry*>(entry)); });
+        m_TakingInFile = true;
+        m_Pool.RemoveObjects(gone, true);
+        m_TakingInFile = false;
+    }
+    m_Pool.EndUpdate();
+    DropFromPending(written);
+    m_IndexBuilt = false;
+    return added;
 }
 
 size_t qvLogFile::CatchUp()
 {
-    struct stat st;
-    if (m_Path.empty() || stat(FileSystemPath(m_Path).c_str(), &st) != 0)
+    if (m_Path.empty() || !FileChangedSinceMark())
         return 0;
-    const bool sameFile = m_Mark.Known && st.st_dev == m_Mark.Device && st.st_ino == m_Mark.Inode &&
-                          st.st_size >= m_Mark.End;
-    if (sameFile && st.st_size == m_Mark.End)
-        return 0;
-    const MappedFile file(m_Path);
+    const MappedFile file(RealFile(m_Path));
     if (!file.IsOk())
         return 0;
     const std::string_view bytes = file.Bytes();
+    const bool sameFile = m_Mark.Known && file.Device() == m_Mark.Device && file.Inode() == m_Mark.Inode &&
+                          TailMatches(bytes, m_Mark);
     size_t added = 0;
-    if (sameFile) {
-        // Lines appended by other instances since this one last looked.
-        added = ReadInto(bytes, static_cast<size_t>(m_Mark.End), false, false);
-    } else {
-        // Replaced by another instance's rewrite (or never read): take in
-        // the notes this pool lacks.
-        m_Pool.BeginUpdate();
-        added = ReadInto(bytes, 0, true, false);
-        m_Pool.EndUpdate();
-    }
-    m_Mark = FileMark{file.Device(), file.Inode(), static_cast<off_t>(bytes.size()), true};
+    if (sameFile)
+        added = TakeInAppended(bytes, static_cast<size_t>(m_Mark.End));
+    else
+        added = TakeInReplaced(bytes, m_Mark.Known);
+    m_Mark = FileMark{file.Device(), file.Inode(), static_cast<off_t>(bytes.size()), file.Modified(),
+                      DigestOfTail(bytes, bytes.size()), true};
     return added;
 }
 
@@ -420,13 +577,22 @@ size_t qvLogFile::SyncFromFile(int lockWaitMs)
 
 bool qvLogFile::FlushPending(int lockWaitMs)
 {
-    if (m_Pending.empty())
+    if (m_Pending.empty()) {
+        m_Trouble.clear();
         return true;
+    }
     if (!LockWithin(m_Path, lockWaitMs))
         return false;
     CatchUp();
-    const int fd = open(FileSystemPath(m_Path).c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (m_Pending.empty()) {
+        Lock(false);
+        m_Trouble.clear();
+        return true;
+    }
+    const std::string target = RealFile(m_Path);
+    const int fd = open(target.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
+        NoteWriteTrouble(target, errno);
         Lock(false);
         return false;
     }
@@ -443,9 +609,11 @@ bool qvLogFile::FlushPending(int lockWaitMs)
     if (written) {
         MarkFile(fd);
         m_Pending.clear();
-    } else if (measured) {
+        m_Trouble.clear();
+    } else {
+        NoteWriteTrouble(target, errno);
         // Leave no torn line behind; the entries stay pending.
-        if (ftruncate(fd, before.st_size) != 0)
+        if (measured && ftruncate(fd, before.st_size) != 0)
             bxDebugPrint("Could not undo a partial append\n");
     }
     close(fd);
@@ -456,22 +624,21 @@ bool qvLogFile::FlushPending(int lockWaitMs)
 bool qvLogFile::Rewrite(const wxString& path, int lockWaitMs)
 {
     if (path.empty()) {
-        bxDebugPrint("Could not open file..\n");
+        m_Trouble = _("no log file is chosen");
         return false;
     }
-    const bool current = path == m_Path;
+    const std::string target = RealFile(path);
+    const bool current = !m_Path.empty() && target == RealFile(m_Path);
     // The lock lives beside the file being written.
-    if (!LockWithin(path, lockWaitMs)) {
-        bxDebugPrint("Could not open file..\n");
+    if (!LockWithin(path, lockWaitMs))
         return false;
-    }
     if (current)
         CatchUp();
 
-    const std::string target = FileSystemPath(path);
     std::string temporary = target + ".tmp-XXXXXX";
     const int fd = mkostemp(&temporary[0], O_CLOEXEC);
     bool ok = fd >= 0;
+    int error = errno;
     if (ok) {
         struct stat existing;
         const mode_t mode = stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : NewFileMode();
@@ -489,15 +656,18 @@ bool qvLogFile::Rewrite(const wxString& path, int lockWaitMs)
             }
         }
         ok = ok && WriteAll(fd, chunk) && fsync(fd) == 0;
+        error = errno;
         ok = close(fd) == 0 && ok;
         ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
-        if (!ok)
+        if (!ok) {
+            error = error ? error : errno;
             unlink(temporary.c_str());
+        }
     }
     if (ok) {
         // Make the rename itself durable.
-        const std::string folder = FileSystemPath(wxFileName(path).GetPath(wxPATH_GET_VOLUME));
-        const int dirFd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const std::string folder = target.substr(0, target.rfind('/'));
+        const int dirFd = open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dirFd >= 0) {
             fsync(dirFd);
             close(dirFd);
@@ -509,9 +679,11 @@ bool qvLogFile::Rewrite(const wxString& path, int lockWaitMs)
                 close(readFd);
             }
             m_Pending.clear();
+            m_RemovedNotes.clear();
         }
+        m_Trouble.clear();
     } else {
-        bxDebugPrint("Could not open file..\n");
+        NoteWriteTrouble(target, error);
     }
     Lock(false);
     return ok;

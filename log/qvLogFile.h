@@ -4,8 +4,12 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <unordered_set>
 #include <vector>
 #include <wx/string.h>
+
+#include "log/qvLockFile.h"
+#include "log/qvNoteIndex.h"
 
 class bxSortedPool;
 class bxObjectWithProperties;
@@ -25,8 +29,11 @@ extern const char* const qvLOG_LOCK_NAME;
 // rewrites happen only while holding the lock file beside the log. Each
 // instance remembers how far it has read or written the file (and which
 // file it was), so that lines other instances appended are read into the
-// pool before a rewrite and at every flush, and a file replaced by another
-// instance's rewrite is read again for the notes this pool lacks.
+// pool before a rewrite and at every flush. A file replaced by another
+// instance's rewrite is compared with the pool: notes it gained are taken
+// in, notes it lost (removed elsewhere) leave the pool, pending ones stay.
+// A symbolic link to the log is followed: the lock and a rewrite concern
+// the real file, whatever path reaches it.
 class qvLogFile
 {
 public:
@@ -40,9 +47,21 @@ public:
     // Entries waiting to be appended, oldest first. They belong to the pool.
     const std::vector<qvEntry*>& GetPending() const { return m_Pending; }
     void AddPending(qvEntry* entry);
-    // An entry leaving the pool leaves the pending list too.
-    void ForgetPending(const bxObjectWithProperties* entry);
-    void ForgetAllPending() { m_Pending.clear(); }
+    // An entry the user removes from the pool: it is no longer written, and
+    // until the next rewrite a file that still holds it does not bring it back.
+    void EntryLeavingPool(const bxObjectWithProperties* entry);
+    // The pool is emptied: nothing pending, nothing removed.
+    void ForgetAllPending();
+    // Whether the pool holds a note equal in every field (a resent one).
+    bool HoldsSameNote(const qvEntry& entry);
+    // Removed notes the file still holds: a rewrite is due.
+    bool HasUnwrittenRemovals() const { return !m_RemovedNotes.empty(); }
+    // True while another instance's changes are taken in: entries leaving
+    // the pool then were removed elsewhere, not by the user.
+    bool IsTakingInFile() const { return m_TakingInFile; }
+    // Why the last write or read of the log failed, for the user; empty
+    // after success.
+    const wxString& GetTrouble() const { return m_Trouble; }
     // Seconds since the oldest pending entry has been waiting (0 if none).
     double OldestPendingAge() const;
 
@@ -65,12 +84,14 @@ public:
     // log since this instance last read or wrote it. Returns how many.
     size_t SyncFromFile(int lockWaitMs = 0);
 
-    // Creates (true) or removes (false) this instance's lock file. A lock
-    // file older than StaleLockSeconds is taken to be left behind by a
-    // stopped instance and replaced.
+    // Creates (true) or removes (false) this instance's lock file (see
+    // qvLockFile for when a lock left behind is taken over).
     bool Lock(bool lock);
-    static constexpr int StaleLockSeconds = 30;
+    // The lock file beside the real file of logPath.
     static wxString LockPathFor(const wxString& logPath);
+    // The file a path reaches, symbolic links resolved; for a file not yet
+    // there, its folder resolved.
+    static std::string RealFile(const wxString& path);
     // Where removed notes are kept, beside the log: "FixtureNotesLog.csv"
     // keeps them in "FixtureNotesLog.removed.csv" (in the log's format, so
     // that Import Data brings them back).
@@ -83,29 +104,46 @@ public:
     static bool CreateEmpty(const wxString& path);
 
 private:
+    // What this instance last read or wrote of the current log: which file,
+    // how far, when it was modified and a digest of the bytes before End,
+    // so that a different file under the same inode is not read on from
+    // the middle.
     struct FileMark {
         dev_t Device = 0;
         ino_t Inode = 0;
         off_t End = 0;
+        long long ModifiedNs = 0;
+        size_t TailDigest = 0;
         bool Known = false;
     };
 
-    // The lock beside the file at lockPath's folder; waits up to waitMs.
-    bool TakeLock(const std::string& lockPath);
     bool LockWithin(const wxString& logPath, int waitMs);
-    // Whether the current log is another file, or longer, than last seen.
+    void NoteLockTrouble();
+    void NoteWriteTrouble(const std::string& file, int error);
+    // Whether the current log is another file, or changed, since last seen.
     bool FileChangedSinceMark() const;
     // With the lock held: takes in what changed since the mark.
     size_t CatchUp();
+    size_t TakeInAppended(std::string_view bytes, size_t from);
+    size_t TakeInReplaced(std::string_view bytes, bool removeWhatItLacks);
     size_t ReadInto(std::string_view bytes, size_t from, bool skipDuplicates, bool makePending);
+    void DropFromPending(const std::unordered_set<const qvEntry*>& written);
     void MarkFile(int fd);
+    static bool TailMatches(std::string_view bytes, const FileMark& mark);
 
     bxSortedPool& m_Pool;
     wxString m_Path;
     std::vector<qvEntry*> m_Pending;
     double m_OldestPendingSince = 0;
     FileMark m_Mark;
-    std::string m_HeldLock; // path of the lock file this instance holds, or empty
+    qvLockFile m_Lock;
+    wxString m_Trouble;
+    // Every note of the pool, built when first asked for.
+    qvNoteIndex m_Index;
+    bool m_IndexBuilt = false;
+    // CSV lines of notes removed here since the last rewrite.
+    std::unordered_multiset<std::string> m_RemovedNotes;
+    bool m_TakingInFile = false;
 };
 
 #endif

@@ -23,6 +23,35 @@ public:
         return false;
     }
     void Add(const qvEntry* entry) { m_Notes.emplace(KeyOf(*entry), entry); }
+    // Takes out this very entry (not another copy of its note).
+    void Remove(const qvEntry* entry)
+    {
+        auto range = m_Notes.equal_range(KeyOf(*entry));
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second == entry) {
+                m_Notes.erase(it);
+                return;
+            }
+    }
+    // Takes out one entry of the same note and returns it; null if none.
+    const qvEntry* Take(const qvEntry& entry)
+    {
+        auto range = m_Notes.equal_range(KeyOf(entry));
+        for (auto it = range.first; it != range.second; ++it)
+            if (IsSameNote(*it->second, entry)) {
+                const qvEntry* found = it->second;
+                m_Notes.erase(it);
+                return found;
+            }
+        return nullptr;
+    }
+    size_t Size() const { return m_Notes.size(); }
+    void Clear() { m_Notes.clear(); }
+    template <typename F> void ForEach(F f) const
+    {
+        for (const auto& note : m_Notes)
+            f(note.second);
+    }
 
     // The same note: every field equal, compared exactly. (A resent or
     // re-imported note is such a copy; two different notes about one

@@ -1,13 +1,32 @@
 // Helper process for the log reliability tests.
 //   append PATH COUNT TAG   appends COUNT notes one at a time through the lock
 //   rewrite PATH            rewrites PATH with two alternating contents forever
+//   tryappend PATH          one attempt to append a note: exit 0 when written,
+//                           1 when the lock was respected
+//   contend LOCK ROUNDS     takes LOCK ROUNDS times, proving nobody else holds
+//                           it meanwhile; every third time it leaves it behind
+//                           as a crashed holder on another host would
+//   work PATH TAG FROM COUNT JOURNAL SEED
+//                           adds notes FROM..COUNT-1 in small batches, now and
+//                           then removes a random note of the log and rewrites
+//                           it; journals "w NOTE" for each note on disk and
+//                           "r NOTE" for each removal on disk
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <iterator>
+#include <random>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <wx/init.h>
 
 #include "Library/Object/bxPool.h"
 #include "log/qvEntry.h"
+#include "log/qvLockFile.h"
 #include "log/qvLogFile.h"
 
 namespace {
@@ -55,6 +74,112 @@ int RewriteForever(const wxString& path)
     }
 }
 
+int TryAppend(const wxString& path)
+{
+    bxSortedPool pool;
+    qvLogFile log(pool);
+    log.SetPath(path);
+    qvEntry* entry = MakeNote("try", getpid());
+    pool.Add(entry, false);
+    log.AddPending(entry);
+    const bool written = log.FlushPending(0);
+    pool.Clear(false, true, false);
+    return written ? 0 : 1;
+}
+
+void LeaveBehindAsCrashedElsewhere(const std::string& lockPath)
+{
+    const int fd = open(lockPath.c_str(), O_WRONLY | O_TRUNC);
+    if (fd < 0)
+        return;
+    const std::string content = "In use by:\nQavlon R!Q\nsome-other-host\n1\ncrashed-" + std::to_string(getpid()) + "\n";
+    if (write(fd, content.data(), content.size()) < 0)
+        std::perror("write");
+    close(fd);
+    const timespec anHourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    utimensat(AT_FDCWD, lockPath.c_str(), anHourAgo, 0);
+}
+
+int Contend(const std::string& lockPath, int rounds)
+{
+    const std::string marker = lockPath + ".holder";
+    for (int round = 0; round < rounds; ++round) {
+        qvLockFile lock;
+        if (!lock.AcquireWithin(lockPath, 20000)) {
+            std::fprintf(stderr, "no lock within 20 s\n");
+            return 4;
+        }
+        const int fd = open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd < 0) {
+            std::fprintf(stderr, "two holders at once in round %d\n", round);
+            return 3;
+        }
+        close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        unlink(marker.c_str());
+        if (round % 3 == 2)
+            LeaveBehindAsCrashedElsewhere(lockPath);
+        lock.Release();
+    }
+    return 0;
+}
+
+void Journal(int fd, char kind, const std::string& note)
+{
+    const std::string line = std::string(1, kind) + " " + note + "\n";
+    if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+        std::perror("journal");
+}
+
+int Work(const wxString& path, const std::string& tag, int from, int count, const std::string& journal,
+         unsigned seed)
+{
+    const int journalFd = open(journal.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
+    if (journalFd < 0)
+        return 2;
+    std::mt19937 random(seed);
+    bxSortedPool pool;
+    qvLogFile log(pool);
+    log.SetPath(path);
+    log.Load(path, false);
+    std::vector<std::string> batch;
+    for (int i = from; i < count; ++i) {
+        // Unique among restarts: the seed tells runs apart.
+        auto* entry = new qvEntry();
+        entry->Timestamp().SetText(wxString::Format("%d", i));
+        entry->UID().SetText(wxString::FromUTF8(tag));
+        entry->Message().SetTextUtf8(tag + " " + std::to_string(i) + " run " + std::to_string(seed));
+        batch.push_back(std::string(entry->Message().GetUtf8()));
+        pool.Add(entry, false);
+        log.AddPending(entry);
+        if (batch.size() == 10 || i == count - 1) {
+            while (!log.FlushPending(5000)) {
+            }
+            for (const std::string& note : batch)
+                Journal(journalFd, 'w', note);
+            batch.clear();
+        } else {
+            continue;
+        }
+        if (random() % 10 == 0 && pool.GetCount() > 0) {
+            auto it = pool.GetObjects().begin();
+            std::advance(it, static_cast<long>(random() % pool.GetCount()));
+            auto* victim = static_cast<qvEntry*>(*it);
+            const std::string note(victim->Message().GetUtf8());
+            log.EntryLeavingPool(victim);
+            pool.RemoveObjects({victim}, true);
+            while (!log.Rewrite(path, 5000)) {
+            }
+            Journal(journalFd, 'r', note);
+        } else if (random() % 10 == 0) {
+            log.SyncFromFile(0);
+        }
+    }
+    close(journalFd);
+    pool.Clear(false, true, false);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -64,6 +189,15 @@ int main(int argc, char** argv)
         return Append(wxString::FromUTF8(argv[2]), std::atoi(argv[3]), argv[4]);
     if (argc >= 3 && std::string(argv[1]) == "rewrite")
         return RewriteForever(wxString::FromUTF8(argv[2]));
-    std::fprintf(stderr, "usage: %s append PATH COUNT TAG | rewrite PATH\n", argv[0]);
+    if (argc >= 3 && std::string(argv[1]) == "tryappend")
+        return TryAppend(wxString::FromUTF8(argv[2]));
+    if (argc >= 4 && std::string(argv[1]) == "contend")
+        return Contend(argv[2], std::atoi(argv[3]));
+    if (argc >= 8 && std::string(argv[1]) == "work")
+        return Work(wxString::FromUTF8(argv[2]), argv[3], std::atoi(argv[4]), std::atoi(argv[5]), argv[6],
+                    static_cast<unsigned>(std::strtoul(argv[7], nullptr, 10)));
+    std::fprintf(stderr, "usage: %s append PATH COUNT TAG | rewrite PATH | tryappend PATH | contend LOCK ROUNDS | "
+                         "work PATH TAG FROM COUNT JOURNAL SEED\n",
+                 argv[0]);
     return 2;
 }

@@ -168,7 +168,7 @@ TEST_F(LogTest, TheLockFileIsCreatedExclusivelyWithItsContent)
     m_Log.SetPath(m_Path);
     ASSERT_TRUE(m_Log.Lock(true));
     const std::string lock = m_Folder.File("FixtureNotesLog.lck");
-    EXPECT_EQ(ReadBytes(lock), "In use by:\nQavlon R!Q\n");
+    EXPECT_EQ(ReadBytes(lock).substr(0, 22), "In use by:\nQavlon R!Q\n");
     EXPECT_FALSE(m_Log.Lock(true));
     EXPECT_TRUE(m_Log.Lock(false));
     EXPECT_FALSE(m_Log.Lock(false));
@@ -234,8 +234,8 @@ TEST_F(LogTest, AnotherInstancesAppendsAndRewritesAreTakenIn)
     EXPECT_EQ(Messages(m_Pool), (std::vector<std::string>{"mine", "theirs"}));
     EXPECT_EQ(m_Log.SyncFromFile(), 0u);
 
-    // The other instance removes its first note by a whole rewrite; then this
-    // one appends and rewrites: nothing of either is lost.
+    // The other instance removes this one's note by a whole rewrite; then
+    // this one appends and rewrites: the removal holds, nothing else is lost.
     auto* extra = Note("3", "C", "theirs too");
     otherPool.Add(extra, false);
     otherPool.Remove(static_cast<qvEntry*>(*otherPool.GetObjects().begin()), false, false, true);
@@ -246,7 +246,7 @@ TEST_F(LogTest, AnotherInstancesAppendsAndRewritesAreTakenIn)
     check.AddSortKey("GenericTimestamp");
     qvLogFile reader(check);
     reader.Load(m_Path, false);
-    EXPECT_EQ(Messages(check), (std::vector<std::string>{"mine", "theirs", "theirs too", "mine too"}));
+    EXPECT_EQ(Messages(check), (std::vector<std::string>{"theirs", "theirs too", "mine too"}));
     check.Clear(false, true, false);
     otherPool.Clear(false, true, false);
 }
@@ -258,7 +258,7 @@ TEST_F(LogTest, AnEntryLeavingThePoolLeavesThePendingList)
     qvEntry* b = Note("2", "B");
     AddNew(a);
     AddNew(b);
-    m_Log.ForgetPending(a);
+    m_Log.EntryLeavingPool(a);
     m_Pool.Remove(a, false, false, true);
     ASSERT_TRUE(m_Log.FlushPending());
     EXPECT_EQ(ReadBytes(m_Path), "2,,,B,m,,,\n");

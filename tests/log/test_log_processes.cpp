@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <map>
 #include <random>
 #include <set>
@@ -8,61 +10,13 @@
 #include <sys/wait.h>
 #include <thread>
 
+#include "Library/Object/bxPool.h"
+#include "log/qvEntry.h"
 #include "log/qvLogFile.h"
+#include "tests/log/process_support.h"
 #include "tests/test_support.h"
 
-extern char** environ;
-
 namespace {
-
-pid_t Spawn(const std::vector<std::string>& arguments, int* stdoutPipe = nullptr)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    int fds[2] = {-1, -1};
-    if (stdoutPipe) {
-        if (pipe(fds) != 0)
-            return -1;
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-    }
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    if (stdoutPipe) {
-        close(fds[1]);
-        *stdoutPipe = fds[0];
-    }
-    return pid;
-}
-
-int WaitExit(pid_t pid)
-{
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::vector<std::string> Lines(const std::string& bytes)
-{
-    std::vector<std::string> lines;
-    std::string current;
-    for (char c : bytes) {
-        if (c == '\n') {
-            lines.push_back(current);
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    EXPECT_TRUE(current.empty()) << "a line without its line feed: " << current;
-    return lines;
-}
 
 TEST(LogProcesses, ConcurrentAppendsWriteEveryNoteExactlyOnce)
 {
@@ -122,6 +76,163 @@ TEST(LogProcesses, AKilledRewriteLeavesTheOldOrTheNewFileWhole)
         // next writer recovers the lock once it is stale; here it is cleared.
         std::filesystem::remove(folder.File("FixtureNotesLog.lck"));
     }
+}
+
+} // namespace
+
+namespace {
+
+void WriteForeignLock(const std::string& path, time_t modified)
+{
+    WriteBytes(path, "In use by:\nQavlon R!Q\nstage-right\n4242\nlock-of-stage-right\n");
+    const timespec times[2] = {{modified, 0}, {modified, 0}};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+// A helper whose wall clock is off by skewSeconds tries once to append.
+int AppendWithClockOff(const std::string& path, int skewSeconds)
+{
+    const pid_t pid = Spawn({QV_LOG_WRITER, "tryappend", path}, nullptr,
+                            {"LD_PRELOAD=" QV_SKEWED_CLOCK, "QV_CLOCK_SKEW=" + std::to_string(skewSeconds),
+                             "ASAN_OPTIONS=verify_asan_link_order=0"});
+    return WaitExit(pid);
+}
+
+TEST(LogProcesses, ACopyWithItsClockOffJudgesLocksByTheFoldersClock)
+{
+    TempFolder folder;
+    const std::string path = folder.File("FixtureNotesLog.csv");
+    const std::string lock = folder.File("FixtureNotesLog.lck");
+    struct Case {
+        int skew;
+        int lockAge;
+        bool written;
+    } cases[] = {
+        {60, 2, false},    // ahead: a live lock is not broken
+        {3600, 2, false},  // far ahead
+        {-100, 40, true},  // behind: a dead lock is not waited on
+        {-3600, 40, true}, // far behind
+        {0, 40, true},
+    };
+    for (const Case& c : cases) {
+        WriteForeignLock(lock, time(nullptr) - c.lockAge);
+        EXPECT_EQ(AppendWithClockOff(path, c.skew), c.written ? 0 : 1)
+            << "clock off by " << c.skew << " s, lock " << c.lockAge << " s old";
+        std::filesystem::remove(lock);
+    }
+}
+
+TEST(LogProcesses, StaleLocksAreTakenOverByOneContenderAtATime)
+{
+    TempFolder folder;
+    const std::string lock = folder.File("FixtureNotesLog.lck");
+    std::vector<pid_t> contenders;
+    for (int i = 0; i < 4; ++i)
+        contenders.push_back(Spawn({QV_LOG_WRITER, "contend", lock, "150"}));
+    for (pid_t pid : contenders) {
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(WaitExit(pid), 0) << "3: two held the lock at once; 4: it was never had";
+    }
+}
+
+TEST(LogProcesses, LockOfAKilledCopyOnThisHostIsTakenAtOnce)
+{
+    TempFolder folder;
+    const std::string path = folder.File("FixtureNotesLog.csv");
+    int out = -1;
+    const pid_t holder = Spawn({QV_LOG_WRITER, "rewrite", path}, &out);
+    ASSERT_GT(holder, 0);
+    char ready[8] = {};
+    ASSERT_GT(read(out, ready, sizeof ready), 0);
+    close(out);
+    // Kill it while it holds the lock (it rewrites all the time).
+    while (!std::filesystem::exists(folder.File("FixtureNotesLog.lck"))) {
+    }
+    kill(holder, SIGKILL);
+    WaitExit(holder);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(WaitExit(Spawn({QV_LOG_WRITER, "tryappend", path})), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+// Three copies add 10,000 notes each while now and then removing a note
+// of any copy by a whole rewrite; they are killed and restarted at random.
+// In the end every note a copy had on disk is there exactly once, unless a
+// removal took it, and no removed note came back.
+TEST(LogProcesses, KilledAndRestartedCopiesKeepEveryNoteOnceAndEveryRemoval)
+{
+    TempFolder folder;
+    const std::string path = folder.File("FixtureNotesLog.csv");
+    const int perCopy = 10000;
+    const std::vector<std::string> tags = {"alpha", "beta", "gamma"};
+    std::mt19937 random(14);
+    std::map<std::string, pid_t> running;
+    std::map<std::string, int> runs;
+    auto journalOf = [&](const std::string& tag) { return folder.File(tag + ".journal"); };
+    // Where a restarted copy goes on: after its last note on disk.
+    auto nextNote = [&](const std::string& tag) {
+        int next = 0;
+        for (const std::string& line : Lines(ReadBytes(journalOf(tag))))
+            if (line[0] == 'w' && line.find(" " + tag + " ") == 1)
+                next = std::max(next, std::stoi(line.substr(3 + tag.size())) + 1);
+        return next;
+    };
+    auto start = [&](const std::string& tag) {
+        const int seed = runs[tag]++ * 10 + static_cast<int>(&tag - &tags[0]) + 1;
+        running[tag] = Spawn({QV_LOG_WRITER, "work", path, tag, std::to_string(nextNote(tag)),
+                              std::to_string(perCopy), journalOf(tag), std::to_string(seed)});
+    };
+    for (const std::string& tag : tags)
+        start(tag);
+    int kills = 0;
+    while (!running.empty()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100 + random() % 400));
+        for (auto it = running.begin(); it != running.end();) {
+            int status = 0;
+            if (waitpid(it->second, &status, WNOHANG) == it->second) {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << it->first;
+                it = running.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (running.empty() || kills >= 12 || random() % 2)
+            continue;
+        auto victim = running.begin();
+        std::advance(victim, static_cast<long>(random() % running.size()));
+        kill(victim->second, SIGKILL);
+        WaitExit(victim->second);
+        ++kills;
+        start(victim->first);
+    }
+    EXPECT_GE(kills, 5);
+
+    std::map<std::string, int> inFile;
+    {
+        bxSortedPool pool;
+        qvLogFile reader(pool);
+        reader.Load(path, true);
+        for (bxObjectWithProperties* object : pool.GetObjects())
+            ++inFile[std::string(static_cast<qvEntry*>(object)->Message().GetUtf8())];
+        pool.Clear(false, true, false);
+    }
+    std::set<std::string> written, removed;
+    for (const std::string& tag : tags)
+        for (const std::string& line : Lines(ReadBytes(journalOf(tag))))
+            (line[0] == 'w' ? written : removed).insert(line.substr(2));
+    EXPECT_GE(written.size(), static_cast<size_t>(3 * perCopy));
+    EXPECT_GT(removed.size(), 100u);
+    size_t lost = 0, doubled = 0, back = 0;
+    for (const std::string& note : written)
+        if (!removed.count(note) && inFile[note] != 1)
+            ++(inFile[note] == 0 ? lost : doubled);
+    for (const std::string& note : removed)
+        back += inFile.count(note) && inFile[note] > 0;
+    for (const auto& [note, count] : inFile)
+        doubled += count > 1 && !written.count(note);
+    EXPECT_EQ(lost, 0u);
+    EXPECT_EQ(doubled, 0u);
+    EXPECT_EQ(back, 0u);
 }
 
 } // namespace

@@ -1,0 +1,301 @@
+#include "log/qvLockFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+double SteadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+long long ModifiedNs(const struct stat& st)
+{
+    return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A token no other holder has: random bits, this process and a count.
+std::string NewToken()
+{
+    static std::atomic<unsigned> counter{0};
+    std::random_device random;
+    char text[64];
+    std::snprintf(text, sizeof text, "%08x%08x-%ld-%u", random(), random(), static_cast<long>(getpid()),
+                  counter.fetch_add(1));
+    return text;
+}
+
+bool WriteAll(int fd, const std::string& bytes)
+{
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        written += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The lines of a small file, read without following a symbolic link.
+bool ReadLines(const std::string& path, std::vector<std::string>& lines)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char buffer[1024];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    close(fd);
+    if (n < 0)
+        return false;
+    std::string line;
+    for (ssize_t i = 0; i < n; ++i) {
+        if (buffer[i] == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += buffer[i];
+        }
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return true;
+}
+
+} // namespace
+
+qvLockFile::qvLockFile() : m_Token(NewToken())
+{
+}
+
+qvLockFile::~qvLockFile()
+{
+    Release();
+}
+
+std::string qvLockFile::ThisHost()
+{
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0)
+        return "localhost";
+    return name;
+}
+
+bool qvLockFile::ReadHolder(const std::string& lockPath, Holder& holder)
+{
+    std::vector<std::string> lines;
+    if (!ReadLines(lockPath, lines) || lines.size() < 5)
+        return false;
+    holder.Host = lines[2];
+    holder.Pid = std::strtol(lines[3].c_str(), nullptr, 10);
+    holder.Token = lines[4];
+    return !holder.Token.empty();
+}
+
+void qvLockFile::Fail(Trouble trouble, int error)
+{
+    m_Trouble = trouble;
+    m_Error = error ? std::strerror(error) : std::string();
+}
+
+// The lock appears whole: written under a name of its own, then linked to
+// the lock's name, which fails when a lock is there. A holder that dies
+// halfway leaves no empty lock that names nobody. Where the file system
+// has no hard links (a FAT stick), the lock is created exclusively instead.
+bool qvLockFile::TryCreate(const std::string& lockPath)
+{
+    const std::string content =
+        "In use by:\nQavlon R!Q\n" + ThisHost() + "\n" + std::to_string(getpid()) + "\n" + m_Token + "\n";
+    const std::string draft = lockPath + ".new-" + m_Token;
+    const int fd = open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return CreateInPlace(lockPath, content);
+    const bool written = WriteAll(fd, content);
+    int error = errno;
+    close(fd);
+    bool linked = false;
+    if (written) {
+        linked = link(draft.c_str(), lockPath.c_str()) == 0;
+        error = errno;
+    }
+    unlink(draft.c_str());
+    if (written && !linked && (error == EPERM || error == ENOTSUP || error == EOPNOTSUPP))
+        return CreateInPlace(lockPath, content);
+    if (!linked) {
+        errno = written ? error : 0;
+        if (!written)
+            Fail(Trouble::CannotCreate, error);
+        return false;
+    }
+    m_HeldPath = lockPath;
+    m_Trouble = Trouble::None;
+    m_Error.clear();
+    return true;
+}
+
+bool qvLockFile::CreateInPlace(const std::string& lockPath, const std::string& content)
+{
+    // Created exclusively and never through a symbolic link.
+    const int fd = open(lockPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    const bool written = WriteAll(fd, content);
+    const int error = errno;
+    close(fd);
+    if (!written) {
+        unlink(lockPath.c_str());
+        Fail(Trouble::CannotCreate, error);
+        errno = 0;
+        return false;
+    }
+    m_HeldPath = lockPath;
+    m_Trouble = Trouble::None;
+    m_Error.clear();
+    return true;
+}
+
+bool qvLockFile::Acquire(const std::string& lockPath)
+{
+    if (IsHeld())
+        return false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (TryCreate(lockPath))
+            return true;
+        if (errno != EEXIST) {
+            if (errno != 0)
+                Fail(errno == ELOOP ? Trouble::NotAFile : Trouble::CannotCreate, errno);
+            return false;
+        }
+        struct stat st;
+        if (lstat(lockPath.c_str(), &st) != 0)
+            continue; // released meanwhile
+        if (!S_ISREG(st.st_mode)) {
+            Fail(Trouble::NotAFile);
+            return false;
+        }
+        Holder holder;
+        ReadHolder(lockPath, holder);
+        m_Holder = holder;
+        if (!IsStale(lockPath, st, holder)) {
+            Fail(Trouble::HeldElsewhere);
+            return false;
+        }
+        if (!TakeOverStale(lockPath, st, holder))
+            return false;
+    }
+    return false;
+}
+
+bool qvLockFile::AcquireWithin(const std::string& lockPath, int waitMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (!Acquire(lockPath)) {
+        if (m_Trouble == Trouble::NotAFile || std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+bool qvLockFile::Release()
+{
+    if (!IsHeld())
+        return false;
+    const std::string path = m_HeldPath;
+    m_HeldPath.clear();
+    // After a takeover the file there may be another holder's lock.
+    Holder holder;
+    if (!ReadHolder(path, holder) || holder.Token != m_Token)
+        return false;
+    return unlink(path.c_str()) == 0;
+}
+
+bool qvLockFile::IsStale(const std::string& lockPath, const struct stat& lock, const Holder& holder)
+{
+    if (!holder.Token.empty() && holder.Host == ThisHost() && holder.Pid > 0 && holder.Pid != getpid() &&
+        kill(static_cast<pid_t>(holder.Pid), 0) != 0 && errno == ESRCH)
+        return true; // its process is gone
+    const double age = AgeByFolderClock(lockPath, lock);
+    if (age >= 0)
+        return age > StaleSeconds;
+    return SecondsSeenUnchanged(lock, holder) > StaleSeconds;
+}
+
+double qvLockFile::AgeByFolderClock(const std::string& lockPath, const struct stat& lock) const
+{
+    const std::string probe = FolderOf(lockPath) + "/.qavlon-clock-" + m_Token;
+    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    struct stat now;
+    const bool measured = fstat(fd, &now) == 0;
+    close(fd);
+    unlink(probe.c_str());
+    if (!measured)
+        return -1;
+    const double age = static_cast<double>(ModifiedNs(now) - ModifiedNs(lock)) / 1e9;
+    return age < 0 ? 0 : age;
+}
+
+double qvLockFile::SecondsSeenUnchanged(const struct stat& lock, const Holder& holder)
+{
+    const double now = SteadySeconds();
+    if (m_Seen.Inode != lock.st_ino || m_Seen.ModifiedNs != ModifiedNs(lock) || m_Seen.Token != holder.Token)
+        m_Seen = Seen{lock.st_ino, ModifiedNs(lock), holder.Token, now};
+    return now - m_Seen.Since;
+}
+
+bool qvLockFile::TakeOverStale(const std::string& lockPath, const struct stat& judged, const Holder& judgedHolder)
+{
+    // Only one taker can move the lock aside; a second finds it gone.
+    const std::string aside = lockPath + ".stale-" + m_Token;
+    if (rename(lockPath.c_str(), aside.c_str()) != 0) {
+        if (errno == ENOENT)
+            return true; // another taker moved it: try again
+        Fail(Trouble::CannotRemove, errno);
+        return false;
+    }
+    struct stat moved;
+    Holder movedHolder;
+    ReadHolder(aside, movedHolder);
+    const bool isJudged = lstat(aside.c_str(), &moved) == 0 && moved.st_ino == judged.st_ino &&
+                          ModifiedNs(moved) == ModifiedNs(judged) && moved.st_size == judged.st_size &&
+                          movedHolder.Token == judgedHolder.Token;
+    if (!isJudged) {
+        // A fresh lock was taken between the judgement and the move: give it
+        // back (unless yet another one is there now) and wait our turn.
+        if (link(aside.c_str(), lockPath.c_str()) != 0 && errno != EEXIST)
+            Fail(Trouble::CannotRemove, errno);
+        else
+            Fail(Trouble::HeldElsewhere);
+        unlink(aside.c_str());
+        return false;
+    }
+    if (unlink(aside.c_str()) != 0) {
+        Fail(Trouble::CannotRemove, errno);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,86 @@
+#ifndef QV_LOCK_FILE_H
+#define QV_LOCK_FILE_H
+
+#include <string>
+#include <sys/types.h>
+
+// The lock file that keeps running copies (on this computer or others that
+// share the folder) from writing one log at the same time.
+//
+// The file says who holds it: "In use by:", "Qavlon R!Q", then the host
+// name, the process id and a token unique to this holder. It appears whole
+// (never empty), never through a symbolic link, and is removed only by the
+// holder whose token it still carries.
+//
+// A lock is taken over when it is stale: left by a process of this host
+// that no longer runs, or unchanged for StaleSeconds. That age is measured
+// against the clock of whoever keeps the folder (the modification time of a
+// file just created there), so a computer whose clock is off neither breaks
+// a live lock nor waits on a dead one. The takeover renames the stale lock
+// aside under a name of its own and checks that it moved the lock it judged.
+class qvLockFile
+{
+public:
+    enum class Trouble {
+        None,
+        HeldElsewhere, // another holder, named in GetHolder()
+        NotAFile,      // a folder or something else sits where the lock goes
+        CannotCreate,  // the folder refuses the lock (see GetError())
+        CannotRemove,  // a stale lock could not be taken away (see GetError())
+    };
+    struct Holder {
+        std::string Host;
+        long Pid = 0;
+        std::string Token;
+    };
+    static constexpr int StaleSeconds = 30;
+
+    qvLockFile();
+    ~qvLockFile();
+    qvLockFile(const qvLockFile&) = delete;
+    qvLockFile& operator=(const qvLockFile&) = delete;
+
+    // One attempt; false (with GetTrouble()) when the lock is not had.
+    bool Acquire(const std::string& lockPath);
+    // Tries until waitMs have passed.
+    bool AcquireWithin(const std::string& lockPath, int waitMs);
+    // Removes the lock if it still carries this holder's token.
+    bool Release();
+    bool IsHeld() const { return !m_HeldPath.empty(); }
+
+    Trouble GetTrouble() const { return m_Trouble; }
+    const Holder& GetHolder() const { return m_Holder; }
+    const std::string& GetError() const { return m_Error; }
+    const std::string& GetToken() const { return m_Token; }
+
+    static std::string ThisHost();
+    // The holder a lock file names; false when it names none (an older
+    // program's two-line lock, or no file).
+    static bool ReadHolder(const std::string& lockPath, Holder& holder);
+
+private:
+    bool TryCreate(const std::string& lockPath);
+    bool CreateInPlace(const std::string& lockPath, const std::string& content);
+    bool IsStale(const std::string& lockPath, const struct stat& lock, const Holder& holder);
+    // Seconds since the lock last changed, by the folder's clock; negative
+    // when that clock cannot be read (a folder that takes no new file).
+    double AgeByFolderClock(const std::string& lockPath, const struct stat& lock) const;
+    // Seconds this program has seen the lock unchanged.
+    double SecondsSeenUnchanged(const struct stat& lock, const Holder& holder);
+    bool TakeOverStale(const std::string& lockPath, const struct stat& judged, const Holder& judgedHolder);
+    void Fail(Trouble trouble, int error = 0);
+
+    std::string m_Token;
+    std::string m_HeldPath;
+    Trouble m_Trouble = Trouble::None;
+    Holder m_Holder;
+    std::string m_Error;
+    struct Seen {
+        ino_t Inode = 0;
+        long long ModifiedNs = 0;
+        std::string Token;
+        double Since = 0;
+    } m_Seen;
+};
+
+#endif

@@ -1,0 +1,366 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Library/Object/bxPool.h"
+#include "log/qvEntry.h"
+#include "log/qvLockFile.h"
+#include "log/qvLogFile.h"
+#include "tests/log/process_support.h"
+#include "tests/test_support.h"
+
+namespace {
+
+qvEntry* Note(const std::string& timestamp, const std::string& uid, const std::string& message)
+{
+    auto* entry = new qvEntry();
+    entry->Timestamp().SetTextUtf8(timestamp);
+    entry->UID().SetTextUtf8(uid);
+    entry->Message().SetTextUtf8(message);
+    return entry;
+}
+
+std::vector<std::string> Messages(const bxPool& pool)
+{
+    std::vector<std::string> out;
+    for (bxObjectWithProperties* object : pool.GetObjects())
+        out.emplace_back(static_cast<qvEntry*>(object)->Message().GetUtf8());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// One running copy of the program: its pool and its log.
+struct Copy {
+    explicit Copy(const std::string& path) : Log(Pool)
+    {
+        Pool.AddSortKey("GenericTimestamp");
+        Log.SetPath(path);
+    }
+    ~Copy() { Pool.Clear(false, true, false); }
+    void Add(const std::string& timestamp, const std::string& message)
+    {
+        qvEntry* entry = Note(timestamp, "7A70-00000001", message);
+        Pool.InsertSorted(entry, false);
+        Log.AddPending(entry);
+    }
+    // What the user does with Remove: the entry leaves the pool, the log is
+    // told first.
+    void Remove(const std::string& message)
+    {
+        for (bxObjectWithProperties* object : Pool.GetObjects())
+            if (static_cast<qvEntry*>(object)->Message().GetUtf8() == message) {
+                Log.EntryLeavingPool(object);
+                Pool.RemoveObjects({object}, true);
+                return;
+            }
+        ADD_FAILURE() << "no note " << message;
+    }
+    bxSortedPool Pool;
+    qvLogFile Log;
+};
+
+std::vector<std::string> MessagesInFile(const std::string& path)
+{
+    Copy reader(path);
+    reader.Log.Load(path, false);
+    return Messages(reader.Pool);
+}
+
+using Notes = std::vector<std::string>;
+
+// --- The lock file -----------------------------------------------------
+
+void WriteLock(const std::string& path, const std::string& host, long pid, const std::string& token,
+               time_t modified)
+{
+    WriteBytes(path, "In use by:\nQavlon R!Q\n" + host + "\n" + std::to_string(pid) + "\n" + token + "\n");
+    const timespec times[2] = {{modified, 0}, {modified, 0}};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+long ExitedProcess()
+{
+    const pid_t pid = Spawn({"/bin/true"});
+    WaitExit(pid);
+    return pid;
+}
+
+TEST(LockFile, NamesItsHolderAndIsRemovedOnlyByIt)
+{
+    TempFolder folder;
+    const std::string lockPath = folder.File("FixtureNotesLog.lck");
+    qvLockFile lock;
+    ASSERT_TRUE(lock.Acquire(lockPath));
+    const std::vector<std::string> lines = Lines(ReadBytes(lockPath));
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "In use by:");
+    EXPECT_EQ(lines[1], "Qavlon R!Q");
+    EXPECT_EQ(lines[2], qvLockFile::ThisHost());
+    EXPECT_EQ(lines[3], std::to_string(getpid()));
+    EXPECT_EQ(lines[4], lock.GetToken());
+
+    qvLockFile other;
+    EXPECT_FALSE(other.Acquire(lockPath));
+    EXPECT_EQ(other.GetTrouble(), qvLockFile::Trouble::HeldElsewhere);
+    EXPECT_EQ(other.GetHolder().Pid, getpid());
+    EXPECT_NE(lock.GetToken(), other.GetToken());
+
+    // Taken over meanwhile (this holder was slow): its release leaves the
+    // new holder's lock alone.
+    WriteLock(lockPath, "stage-left", 77, "theirs", time(nullptr));
+    EXPECT_FALSE(lock.Release());
+    EXPECT_EQ(Lines(ReadBytes(lockPath))[4], "theirs");
+}
+
+TEST(LockFile, WhenALeftLockIsStale)
+{
+    const time_t now = time(nullptr);
+    struct Case {
+        const char* what;
+        std::string host;
+        long pid;
+        time_t modified;
+        bool taken;
+    } cases[] = {
+        {"a process of this host that has ended", qvLockFile::ThisHost(), ExitedProcess(), now, true},
+        {"a running process of this host", qvLockFile::ThisHost(), static_cast<long>(getppid()), now, false},
+        {"another host, changed just now", "stage-left", 4242, now, false},
+        {"another host, unchanged for a minute", "stage-left", 4242, now - 60, true},
+        {"another host, stamped ahead of this clock", "stage-left", 4242, now + 120, false},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const std::string lockPath = folder.File("FixtureNotesLog.lck");
+        WriteLock(lockPath, c.host, c.pid, "left", c.modified);
+        qvLockFile lock;
+        EXPECT_EQ(lock.Acquire(lockPath), c.taken) << c.what;
+        if (!c.taken) {
+            EXPECT_EQ(lock.GetTrouble(), qvLockFile::Trouble::HeldElsewhere) << c.what;
+            EXPECT_EQ(lock.GetHolder().Host, c.host) << c.what;
+        }
+    }
+}
+
+TEST(LockFile, AFolderInItsPlaceIsReportedAndNotWaitedOn)
+{
+    TempFolder folder;
+    const std::string log = folder.File("FixtureNotesLog.csv");
+    ASSERT_EQ(mkdir(folder.File("FixtureNotesLog.lck").c_str(), 0700), 0);
+    Copy copy(log);
+    copy.Add("1", "waits");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(copy.Log.FlushPending(3000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_NE(copy.Log.GetTrouble().Find("is not a lock file"), wxNOT_FOUND) << copy.Log.GetTrouble();
+}
+
+TEST(LockFile, TheStatusNamesTheHolder)
+{
+    TempFolder folder;
+    const std::string log = folder.File("FixtureNotesLog.csv");
+    WriteLock(folder.File("FixtureNotesLog.lck"), "foh-laptop", 311, "x", time(nullptr));
+    Copy copy(log);
+    copy.Add("1", "waits");
+    EXPECT_FALSE(copy.Log.FlushPending(0));
+    EXPECT_EQ(copy.Log.GetTrouble(), "the log is locked by foh-laptop (process 311)");
+    std::filesystem::remove(folder.File("FixtureNotesLog.lck"));
+    EXPECT_TRUE(copy.Log.FlushPending(0));
+    EXPECT_TRUE(copy.Log.GetTrouble().empty());
+}
+
+// --- Resent notes --------------------------------------------------------
+
+TEST(ResentNotes, AreRecognisedWhetherWaitingOrWritten)
+{
+    TempFolder folder;
+    Copy copy(folder.File("FixtureNotesLog.csv"));
+    std::unique_ptr<qvEntry> resent(Note("5", "7A70-00000001", "gobo stuck"));
+    EXPECT_FALSE(copy.Log.HoldsSameNote(*resent));
+    copy.Add("5", "gobo stuck");
+    EXPECT_TRUE(copy.Log.HoldsSameNote(*resent)) << "waiting";
+    ASSERT_TRUE(copy.Log.FlushPending());
+    EXPECT_TRUE(copy.Log.HoldsSameNote(*resent)) << "written";
+    std::unique_ptr<qvEntry> other(Note("5", "7A70-00000001", "gobo stuck again"));
+    EXPECT_FALSE(copy.Log.HoldsSameNote(*other));
+    copy.Remove("gobo stuck");
+    EXPECT_FALSE(copy.Log.HoldsSameNote(*resent)) << "removed";
+}
+
+// --- Several copies of one log ----------------------------------------------
+
+TEST(SharedLog, ARemovalReachesEveryCopyAndNoRewriteBringsItBack)
+{
+    TempFolder folder;
+    const std::string path = folder.File("FixtureNotesLog.csv");
+    Copy a(path), b(path);
+    a.Add("1", "one");
+    a.Add("2", "two");
+    a.Add("3", "three");
+    ASSERT_TRUE(a.Log.FlushPending());
+    b.Log.Load(path, false);
+
+    b.Remove("two");
+    ASSERT_TRUE(b.Log.Rewrite(path));
+    a.Add("4", "four");
+    ASSERT_TRUE(a.Log.FlushPending());
+    EXPECT_EQ(Messages(a.Pool), (Notes{"four", "one", "three"}));
+    ASSERT_TRUE(a.Log.Rewrite(path));
+    EXPECT_EQ(MessagesInFile(path), (Notes{"four", "one", "three"}));
+
+    // A removes a note, B rewrites before A does: A's rewrite does not take
+    // the note back from B's file.
+    a.Remove("one");
+    b.Log.SyncFromFile();
+    b.Add("5", "five");
+    ASSERT_TRUE(b.Log.Rewrite(path));
+    ASSERT_TRUE(a.Log.Rewrite(path));
+    EXPECT_EQ(MessagesInFile(path), (Notes{"five", "four", "three"}));
+    b.Log.SyncFromFile();
+    EXPECT_EQ(Messages(a.Pool), Messages(b.Pool));
+}
+
+TEST(SharedLog, NotesNotYetWrittenSurviveAnotherCopysRewrite)
+{
+    TempFolder folder;
+    const std::string path = folder.File("FixtureNotesLog.csv");
+    Copy a(path), b(path);
+    a.Add("1", "written");
+    ASSERT_TRUE(a.Log.FlushPending());
+    b.Log.Load(path, false);
+    a.Add("2", "waiting");
+    b.Remove("written");
+    ASSERT_TRUE(b.Log.Rewrite(path));
+    ASSERT_TRUE(a.Log.FlushPending());
+    EXPECT_EQ(MessagesInFile(path), (Notes{"waiting"}));
+    EXPECT_EQ(Messages(a.Pool), (Notes{"waiting"}));
+}
+
+TEST(SharedLog, AFileRewrittenInPlaceIsNotReadOnFromTheMiddle)
+{
+    TempFolder folder;
+    const std::string path = folder.File("FixtureNotesLog.csv");
+    WriteBytes(path, "1,,,A,first,,,\n2,,,B,second,,,\n");
+    Copy copy(path);
+    copy.Log.Load(path, false);
+    struct stat before;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    // Another file under the same inode (as ext4 gives after two rewrites),
+    // longer than the first: reading on from the old end would start in the
+    // middle of a line.
+    {
+        const int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+        const std::string other = "1,,,A,first,,,\n3,,,C,a different note,,,\n4,,,D,and one more,,,\n";
+        ASSERT_EQ(write(fd, other.data(), other.size()), static_cast<ssize_t>(other.size()));
+        close(fd);
+    }
+    struct stat after;
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    ASSERT_EQ(before.st_ino, after.st_ino);
+    copy.Log.SyncFromFile();
+    EXPECT_EQ(Messages(copy.Pool), (Notes{"a different note", "and one more", "first"}));
+}
+
+TEST(SharedLog, ALinkAndTheRealPathAreOneLog)
+{
+    TempFolder folder;
+    ASSERT_EQ(mkdir(folder.File("real").c_str(), 0700), 0);
+    const std::string real = folder.File("real/FixtureNotesLog.csv");
+    const std::string link = folder.File("FixtureNotesLog.csv");
+    ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+    EXPECT_EQ(qvLogFile::LockPathFor(link), qvLogFile::LockPathFor(real));
+
+    Copy viaLink(link), viaReal(real);
+    viaLink.Add("1", "through the link");
+    ASSERT_TRUE(viaLink.Log.Rewrite(link));
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the rewrite replaced the real file, not the link";
+    ASSERT_TRUE(viaReal.Log.Lock(true));
+    viaLink.Add("2", "waits for the lock");
+    EXPECT_FALSE(viaLink.Log.FlushPending(0));
+    viaReal.Log.Lock(false);
+    EXPECT_TRUE(viaLink.Log.FlushPending(0));
+    EXPECT_EQ(MessagesInFile(real), (Notes{"through the link", "waits for the lock"}));
+}
+
+// --- Reading any file ----------------------------------------------------------
+
+double SecondsToLoad(const std::string& path)
+{
+    double best = 1e9;
+    for (int round = 0; round < 2; ++round) {
+        bxSortedPool pool;
+        qvLogFile log(pool);
+        const auto start = std::chrono::steady_clock::now();
+        log.Load(path, true);
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        pool.Clear(false, true, false);
+    }
+    return best;
+}
+
+TEST(ReadingAnyFile, TenMegabytesOfUnclosedQuotesLoadAsFastAsALog)
+{
+    TempFolder folder;
+    const std::string normal = folder.File("normal.csv"), unclosed = folder.File("unclosed.csv"),
+                      paired = folder.File("paired.csv");
+    std::string normalBytes, unclosedBytes, pairedBytes;
+    for (int i = 0; normalBytes.size() < 10'000'000; ++i)
+        normalBytes += std::to_string(1700000000 + i) + ",2023-11-14,22:13:20,7A70-" + std::to_string(10000000 + i) +
+                       ",\"lamp hours high, check, replace\",Tour,12,bob\n";
+    for (int i = 0; unclosedBytes.size() < 10'000'000; ++i)
+        unclosedBytes += std::to_string(i) + ",\"an open quote that never closes, " + std::string(60, 'x') + "\n";
+    // Quotes that pair up across lines and never close.
+    for (int i = 0; pairedBytes.size() < 10'000'000; ++i)
+        pairedBytes += std::to_string(i) + ",\"\"\"\"" + std::string(60, 'y') + "\"\"\n";
+    unclosedBytes = "1,\"" + unclosedBytes;
+    WriteBytes(normal, normalBytes);
+    WriteBytes(unclosed, unclosedBytes);
+    WriteBytes(paired, pairedBytes);
+    const double base = SecondsToLoad(normal);
+    EXPECT_LT(SecondsToLoad(unclosed), 3 * base + 0.05) << "a normal 10 MB log: " << base << " s";
+    EXPECT_LT(SecondsToLoad(paired), 3 * base + 0.05) << "a normal 10 MB log: " << base << " s";
+}
+
+TEST(ReadingAnyFile, NotesOfAnySizeAndShapeComeBackAfterARewrite)
+{
+    TempFolder folder;
+    const std::string path = folder.File("FixtureNotesLog.csv");
+    std::string longWithQuotes;
+    while (longWithQuotes.size() < 900'000)
+        longWithQuotes += "a \"bare\" quote, ";
+    std::string manyLines;
+    for (int i = 0; i < 3000; ++i)
+        manyLines += "line " + std::to_string(i) + "\n";
+    const std::vector<std::vector<std::string>> notes = {
+        {"1", "", "", "7A70-00000001", longWithQuotes},
+        {"2", "", "", "7A70-00000002", manyLines + "\"quoted\" end"},
+        {"EPOCH Time", "ISO Date", "ISO Time", "UID", "Note", "Showname", "Fixture ID", "Username"},
+        {"3", "", "", "7A70-00000003", "after them"},
+    };
+    {
+        Copy writer(path);
+        for (const auto& fields : notes) {
+            auto* entry = new qvEntry();
+            entry->SetFromCsvFields(fields);
+            writer.Pool.Add(entry, false);
+        }
+        ASSERT_TRUE(writer.Log.Rewrite(path));
+    }
+    Copy reader(path);
+    reader.Log.Load(path, false);
+    ASSERT_EQ(reader.Pool.GetCount(), notes.size());
+    std::map<std::string, std::string> read;
+    for (bxObjectWithProperties* object : reader.Pool.GetObjects()) {
+        auto* entry = static_cast<qvEntry*>(object);
+        read[std::string(entry->Timestamp().GetUtf8())] = entry->Message().GetUtf8();
+    }
+    for (const auto& fields : notes)
+        EXPECT_TRUE(read[fields[0]] == fields[4]) << "the note of " << fields[0];
+}
+
+} // namespace
