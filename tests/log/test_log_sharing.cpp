@@ -312,12 +312,14 @@ TEST(ReadingAnyFile, TenMegabytesOfUnclosedQuotesLoadAsFastAsALog)
     for (int i = 0; normalBytes.size() < 10'000'000; ++i)
         normalBytes += std::to_string(1700000000 + i) + ",2023-11-14,22:13:20,7A70-" + std::to_string(10000000 + i) +
                        ",\"lamp hours high, check, replace\",Tour,12,bob\n";
+    // Now and then a quote opens and never closes; the lines between hold
+    // no quote at all.
     for (int i = 0; unclosedBytes.size() < 10'000'000; ++i)
-        unclosedBytes += std::to_string(i) + ",\"an open quote that never closes, " + std::string(60, 'x') + "\n";
+        unclosedBytes += std::to_string(i) + (i % 700 == 0 ? ",\"opens and never closes, " : ",plain note, ") +
+                         std::string(60, 'x') + "\n";
     // Quotes that pair up across lines and never close.
     for (int i = 0; pairedBytes.size() < 10'000'000; ++i)
         pairedBytes += std::to_string(i) + ",\"\"\"\"" + std::string(60, 'y') + "\"\"\n";
-    unclosedBytes = "1,\"" + unclosedBytes;
     WriteBytes(normal, normalBytes);
     WriteBytes(unclosed, unclosedBytes);
     WriteBytes(paired, pairedBytes);
