@@ -110,24 +110,30 @@ void bxFilter::RemoveColumn(const wxString& label, const wxString& name)
         m_Labels.RemoveAt(static_cast<size_t>(labelIndex));
 }
 
+// One pass over the text: a pasted page of text splits as fast as a word.
 std::vector<wxString> bxFilter::Split(const wxString& text, wxUniChar separator)
 {
     std::vector<wxString> pieces;
-    wxString pending;
-    wxString rest = text;
-    while (!rest.empty()) {
-        const int at = rest.Find(separator);
-        wxString piece = at == wxNOT_FOUND ? rest : rest.Left(static_cast<size_t>(at));
-        if (piece.EndsWith("\\")) {
-            piece.RemoveLast();
-            pending += piece;
-            pending += separator;
+    wxString current;
+    // A text that ends in an escaped separator is still being typed: that
+    // last piece is left out until it is finished.
+    bool endsEscaped = false;
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
+        const wxUniChar c = *it;
+        endsEscaped = false;
+        if (c != separator) {
+            current += c;
+        } else if (!current.empty() && current.Last() == '\\') {
+            current.RemoveLast(); // an escaped separator is text
+            current += separator;
+            endsEscaped = true;
         } else {
-            pieces.push_back(Trimmed(pending + piece));
-            pending.clear();
+            pieces.push_back(Trimmed(current));
+            current.clear();
         }
-        rest = at == wxNOT_FOUND ? wxString() : rest.Mid(static_cast<size_t>(at) + 1);
     }
+    if (!current.empty() && !endsEscaped)
+        pieces.push_back(Trimmed(current));
     return pieces;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -115,6 +116,25 @@ TEST(FilterSplit, EscapesAndEmptyPieces)
     for (const Case& c : cases)
         EXPECT_EQ(bxFilter::Split(c.Text, ','), c.Pieces) << c.Text;
     EXPECT_EQ(bxFilter::Split("a\\+b+c", '+'), (std::vector<wxString>{"a+b", "c"}));
+}
+
+// A page of text pasted into the filter is parsed in time linear in its
+// length: ten times the text takes about ten times as long, not a hundred.
+TEST_F(FilterTest, ParsingAPastedPageIsLinear)
+{
+    auto secondsToParse = [this](size_t length, const wxString& start) {
+        wxString text = start; // a new text each time: a parsed one is kept
+        const wxString chunk = "lamp\\,x+GenericUser=ann,";
+        while (text.length() < length)
+            text += chunk;
+        const auto begin = std::chrono::steady_clock::now();
+        m_Filter.Matches(**m_Pool.GetObjects().begin(), text);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    };
+    secondsToParse(32'000, "a");
+    const double small = secondsToParse(32'000, "b");
+    const double large = secondsToParse(320'000, "c");
+    EXPECT_LT(large, 25 * small + 0.02) << "32,000 characters: " << small << " s";
 }
 
 TEST(FilterColumns, NamesAreUniqueAndRemovable)
