@@ -52,6 +52,7 @@ wxBEGIN_EVENT_TABLE(qvMainFrame, wxFrame)
     EVT_MENU(wxID_OPEN, qvMainFrame::OnOpen)
     EVT_MENU(wxID_SAVEAS, qvMainFrame::OnSaveAs)
     EVT_MENU(wxID_EXIT, qvMainFrame::OnExit)
+    EVT_CLOSE(qvMainFrame::OnClose)
     EVT_COMMAND(wxID_ANY, bxEVT_NIC_SELECTION_CHANGED, qvMainFrame::OnNicChanged)
     EVT_COMMAND(wxID_ANY, bxEVT_POOL_CHANGED, qvMainFrame::OnPoolChanged)
 wxEND_EVENT_TABLE()
@@ -408,6 +409,8 @@ void qvMainFrame::AddNewEntry(qvEntry* entry)
 
 void qvMainFrame::ClearLog()
 {
+    if (GetLogPath().empty())
+        return;
     m_Log->FlushPending(2000);
     m_Log->ForgetAllPending();
     g_Pool->DeselectAll(true);
@@ -476,8 +479,46 @@ void qvMainFrame::OnIdle(wxIdleEvent& event)
 void qvMainFrame::OnTimer(wxTimerEvent&)
 {
     FlushPendingEntries();
+    RetryRemovalsIfDue();
     m_Socket.SendAnnounce();
     UpdateStatusBar();
+    if (m_QuitWhenSaved && m_Log->GetPending().empty())
+        Close();
+}
+
+// A removal whose rewrite failed (the lock was held) is written once the
+// log can be had; until then the file still holds the removed notes.
+void qvMainFrame::RetryRemovalsIfDue()
+{
+    if (m_Log->HasUnwrittenRemovals() && !m_RewriteScheduled && !GetLogPath().empty())
+        m_Log->Rewrite(GetLogPath(), 0);
+}
+
+wxString qvMainFrame::LogStatusText(bool& warning) const
+{
+    warning = true;
+    const size_t pending = m_Log->GetPending().size();
+    const wxString& trouble = m_Log->GetTrouble();
+    // A flush holds the lock for milliseconds; notes waiting longer are worth a word.
+    if (pending > 0 && m_Log->OldestPendingAge() > 1.0 && !trouble.empty()) {
+        wxString text = wxString::Format(pending == 1 ? _("Notes are not being saved: %s. %zu note waits, it is "
+                                                          "written as soon as the log can be written")
+                                                      : _("Notes are not being saved: %s. %zu notes wait, they are "
+                                                          "written as soon as the log can be written"),
+                                         trouble, pending);
+        return m_QuitWhenSaved ? _("Quitting once the notes are saved. ") + text : text;
+    }
+    if (m_Log->HasUnwrittenRemovals() && !trouble.empty())
+        return wxString::Format(_("Removed notes are still in the log file: %s. It is rewritten as soon as it can be"),
+                                trouble);
+    if (!m_Notice.empty() && wxGetLocalTime() < m_NoticeUntil) {
+        warning = false;
+        return m_Notice;
+    }
+    if (GetLogPath().empty())
+        return _("Notes are not being saved: choose a log file with File > New or Open");
+    warning = false;
+    return _("Log: ") + GetLogPath();
 }
 
 void qvMainFrame::UpdateStatusBar()
@@ -485,15 +526,15 @@ void qvMainFrame::UpdateStatusBar()
     wxStatusBar* bar = GetStatusBar();
     if (!bar)
         return;
-    wxString log = GetLogPath().empty() ? _("Notes are not being saved: choose a log file with File > New or Open")
-                                        : _("Log: ") + GetLogPath();
-    if (!m_Notice.empty() && wxGetLocalTime() < m_NoticeUntil)
-        log = m_Notice;
-    const size_t pending = m_Log->GetPending().size();
-    // A flush holds the lock for milliseconds; notes waiting longer are worth a word.
-    if (pending > 0 && m_Log->OldestPendingAge() > 3.0)
-        log += wxString::Format(_(" | %zu notes waiting to be written (the log is locked or cannot be opened)"),
-                                pending);
+    bool trouble = false;
+    const wxString log = LogStatusText(trouble);
+    // A warning gets the room to be read whole.
+    if (trouble != m_TroubleShown) {
+        m_TroubleShown = trouble;
+        const int normal[] = {-3, 260, -2};
+        const int warning[] = {-6, 200, -1};
+        SetStatusWidths(3, trouble ? warning : normal);
+    }
     SetStatusText(log, 0);
     SetStatusText(wxString::Format(_("%d of %zu notes shown"), m_EntryList->GetList()->GetItemCount(),
                                    g_Pool->GetCount()),
@@ -635,7 +676,8 @@ bool qvMainFrame::MakeNotesDurable()
 
 void qvMainFrame::OnNew(wxCommandEvent&)
 {
-    ChooseLogLocation();
+    if (CanLetGoOfNotes(false))
+        ChooseLogLocation();
 }
 
 void qvMainFrame::OnSaveAs(wxCommandEvent&)
@@ -645,6 +687,8 @@ void qvMainFrame::OnSaveAs(wxCommandEvent&)
 
 void qvMainFrame::OnOpen(wxCommandEvent&)
 {
+    if (!CanLetGoOfNotes(false))
+        return;
     if (g_Pool->GetCount() > 0) {
         wxMessageDialog question(this, _("Save Changes?"), _("Exit"), wxYES_NO | wxCANCEL | wxICON_QUESTION);
         const int answer = question.ShowModal();
@@ -681,7 +725,70 @@ void qvMainFrame::OnAbout(wxCommandEvent&)
 
 void qvMainFrame::OnExit(wxCommandEvent&)
 {
-    Close(true);
+    Close();
+}
+
+void qvMainFrame::OnClose(wxCloseEvent& event)
+{
+    if (event.CanVeto() && !CanLetGoOfNotes(true)) {
+        event.Veto();
+        return;
+    }
+    event.Skip();
+}
+
+bool qvMainFrame::CanLetGoOfNotes(bool quitting)
+{
+    // Without a log, opening or starting one takes the notes along.
+    if (!quitting && GetLogPath().empty())
+        return true;
+    while (!m_Log->GetPending().empty() && !m_Log->FlushPending(1000)) {
+        const size_t count = m_Log->GetPending().size();
+        wxMessageDialog dialog(
+            this,
+            wxString::Format(count == 1 ? _("%zu note is not saved: %s.") : _("%zu notes are not saved: %s."), count,
+                             m_Log->GetTrouble()),
+            quitting ? _("Quit") : _("Notes not saved"), wxYES_NO | wxCANCEL | wxHELP | wxICON_WARNING);
+        dialog.SetExtendedMessage(quitting ? _("The program can stay until they are written, or save them to "
+                                               "another file (Import Data brings them back later).")
+                                           : _("Try again, or save them to another file (Import Data brings them "
+                                               "back later)."));
+        dialog.SetYesNoCancelLabels(quitting ? _("&Wait, Then Quit") : _("&Try Again"), _("&Save to Another File..."),
+                                    _("Cancel"));
+        dialog.SetHelpLabel(quitting ? _("&Quit Anyway") : _("&Discard Them"));
+        switch (dialog.ShowModal()) {
+        case wxID_YES:
+            if (quitting) {
+                m_QuitWhenSaved = true;
+                UpdateStatusBar();
+                return false;
+            }
+            break;
+        case wxID_NO:
+            SavePendingElsewhere();
+            break;
+        case wxID_HELP:
+            m_Log->ForgetAllPending();
+            return true;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+void qvMainFrame::SavePendingElsewhere()
+{
+    wxFileDialog dialog(this, _("Save the notes not saved to"), wxGetHomeDir(), "FixtureNotesUnsaved.csv",
+                        "* (*.csv)|*.csv", wxFD_SAVE, wxDefaultPosition, wxDefaultSize, "filedlg");
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    const wxString path = WithCsvExtension(dialog.GetPath());
+    if (m_Log->SavePendingTo(path))
+        ShowNotice(wxString::Format(_("The notes not saved were added to %s"), path));
+    else
+        wxMessageBox(wxString::Format(_("The notes could not be saved: %s."), m_Log->GetTrouble()), _("Save"),
+                     wxOK | wxICON_ERROR, this);
 }
 
 void qvMainFrame::OnPoolChanged(wxCommandEvent& event)

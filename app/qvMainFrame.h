@@ -51,8 +51,16 @@ public:
     void OpenLog(const wxString& path);
     void FlushPendingEntries();
     bool LockLogFile(bool lock);
-    // Empties the log in memory; pending entries are written first.
+    // Empties the log in memory; pending entries are written first. Without
+    // a log every note is pending: they stay, for the log chosen next.
     void ClearLog();
+    // Before notes in memory are let go (quitting, or another log): when
+    // some are not on disk, says why and offers to wait, to save them to
+    // another file or to let them go. False: the user stays.
+    bool CanLetGoOfNotes(bool quitting);
+    // Asks for a file and appends the notes not yet saved to it.
+    void SavePendingElsewhere();
+    bool IsQuittingWhenSaved() const { return m_QuitWhenSaved; }
     // The same note: every field equal.
     static bool IsDuplicateEntry(const qvEntry* a, const qvEntry* b);
     // Keeps the first of every note in pool order; returns how many went.
@@ -107,6 +115,10 @@ private:
     void OnRemoveDuplicates(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnExit(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+    // The first field of the status bar: what happens to the notes.
+    wxString LogStatusText(bool& warning) const;
+    void RetryRemovalsIfDue();
     void OnPoolChanged(wxCommandEvent& event);
 
     wxAuiManager m_AuiManager;
@@ -122,6 +134,9 @@ private:
     std::unique_ptr<qvLogFile> m_Log;
     bool m_ClearingLog = false;
     bool m_RewriteScheduled = false;
+    // The user chose to quit once the waiting notes are on disk.
+    bool m_QuitWhenSaved = false;
+    bool m_TroubleShown = false;
     // CSV lines of removed notes, kept beside the log before the rewrite.
     std::string m_RemovedLines;
     wxString m_Notice;

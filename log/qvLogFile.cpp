@@ -621,6 +621,43 @@ bool qvLogFile::FlushPending(int lockWaitMs)
     return written;
 }
 
+bool qvLogFile::SavePendingTo(const wxString& path)
+{
+    if (m_Pending.empty())
+        return true;
+    const std::string target = RealFile(path);
+    // A file made here and now is nobody else's log: it needs no lock (the
+    // lock of its folder may be the very one that keeps the notes waiting).
+    int fd = open(target.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    qvLockFile lock;
+    if (fd < 0 && errno == EEXIST) {
+        if (!lock.AcquireWithin(FileSystemPath(LockPathFor(path)), 2000)) {
+            m_Trouble = wxString::Format(_("%s is locked by another copy"), path);
+            return false;
+        }
+        fd = open(target.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    }
+    if (fd < 0) {
+        NoteWriteTrouble(target, errno);
+        return false;
+    }
+    struct stat st;
+    std::string lines;
+    if (fstat(fd, &st) == 0 && st.st_size == 0)
+        lines = std::string(qvLOG_HEADER) + "\n";
+    else if (LastLineIsOpen(fd))
+        lines = "\n";
+    for (const qvEntry* entry : m_Pending)
+        entry->AppendCsvLine(lines);
+    const bool written = WriteAll(fd, lines) && fsync(fd) == 0;
+    if (written)
+        m_Pending.clear();
+    else
+        NoteWriteTrouble(target, errno);
+    close(fd);
+    return written;
+}
+
 bool qvLogFile::Rewrite(const wxString& path, int lockWaitMs)
 {
     if (path.empty()) {

@@ -80,6 +80,11 @@ public:
     // lock is held elsewhere, the file cannot be opened); they stay pending.
     bool FlushPending(int lockWaitMs = 0);
 
+    // Appends the pending entries to another log file (created with its
+    // header if new), under that file's lock; they are then no longer
+    // pending here. For notes the current log cannot take.
+    bool SavePendingTo(const wxString& path);
+
     // Reads, under the lock, the notes other instances added to the current
     // log since this instance last read or wrote it. Returns how many.
     size_t SyncFromFile(int lockWaitMs = 0);

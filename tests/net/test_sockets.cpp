@@ -187,4 +187,27 @@ TEST_F(NetworkNotes, ABurstIsTakenInWhole)
     EXPECT_EQ(g_Pool->GetCount(), static_cast<size_t>(count));
 }
 
+// While another copy holds the lock the device resends every second; the
+// note is stored once and acknowledged once the lock is free.
+TEST_F(NetworkNotes, ANoteResentWhileTheLogIsLockedIsStoredOnce)
+{
+    const std::string lock = m_Folder.File("FixtureNotesLog.lck");
+    WriteBytes(lock, "In use by:\nQavlon R!Q\nfoh-laptop\n99\nheld\n");
+    const std::vector<uint8_t> datagram = qvEncodeZelNETNote(SampleNote());
+    std::vector<uint8_t> ack;
+    for (int resend = 0; resend < 4; ++resend) {
+        m_Device.SendTo(qvZELNET_LOCAL_PORT, datagram);
+        EXPECT_FALSE(WaitFor([&] { return m_Device.Receive(ack); }, 300)) << "nothing is on disk yet";
+    }
+    EXPECT_EQ(g_Pool->GetCount(), 1u);
+    EXPECT_NE(m_Frame->GetStatusBar()->GetStatusText(0).Find("foh-laptop"), wxNOT_FOUND)
+        << m_Frame->GetStatusBar()->GetStatusText(0);
+    std::filesystem::remove(lock);
+    m_Device.SendTo(qvZELNET_LOCAL_PORT, datagram);
+    ASSERT_TRUE(WaitFor([&] { return m_Device.Receive(ack); }, 1000));
+    const std::string file = ReadBytes(m_LogPath);
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 1) << file;
+    EXPECT_EQ(g_Pool->GetCount(), 1u);
+}
+
 } // namespace
