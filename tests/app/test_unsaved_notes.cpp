@@ -80,14 +80,13 @@ TEST_F(UnsavedNotesTest, QuitAnywayQuits)
     EXPECT_EQ(ReadBytes(m_LogPath).find("shutter blade bent"), std::string::npos);
 }
 
-TEST_F(UnsavedNotesTest, SavedToAnotherFileThenQuits)
+// Saving elsewhere asks for a file; when that is cancelled the question
+// comes back, the note is still there to save.
+TEST_F(UnsavedNotesTest, SaveElsewhereCancelledAsksAgain)
 {
-    const std::string elsewhere = m_Folder.File("rescued.csv");
-    wxTEST_DIALOG(Exit(), wxExpectModal<wxMessageDialog>(wxID_NO), wxExpectModal<wxFileDialog>(elsewhere));
+    wxTEST_DIALOG(Exit(), wxExpectModal<wxMessageDialog>(wxID_NO), wxExpectModal<wxFileDialog>(wxString(), wxID_CANCEL),
+                  wxExpectModal<wxMessageDialog>(wxID_HELP));
     EXPECT_TRUE(Closed());
-    const std::string rescued = ReadBytes(elsewhere);
-    EXPECT_EQ(rescued.substr(0, rescued.find('\n')), qvLOG_HEADER);
-    EXPECT_NE(rescued.find(",7A70-00000002,shutter blade bent,"), std::string::npos) << rescued;
 }
 
 TEST_F(UnsavedNotesTest, WaitThenQuitQuitsOnceTheNoteIsWritten)

@@ -172,6 +172,35 @@ TEST(LockFile, TheStatusNamesTheHolder)
     EXPECT_TRUE(copy.Log.GetTrouble().empty());
 }
 
+// Notes the log cannot take are saved to another file: a new one gets the
+// header, an old one is ended first; a new file in the locked folder is
+// nobody's log and needs no lock.
+TEST(SavePendingTo, ANewOrAnOldFileEvenInALockedFolder)
+{
+    TempFolder folder;
+    const std::string log = folder.File("FixtureNotesLog.csv");
+    WriteBytes(log, "");
+    WriteLock(folder.File("FixtureNotesLog.lck"), "foh-laptop", 311, "held", time(nullptr));
+    Copy copy(log);
+    copy.Add("1", "shutter blade bent");
+    ASSERT_FALSE(copy.Log.FlushPending(0));
+    const std::string rescue = folder.File("rescued.csv");
+    ASSERT_TRUE(copy.Log.SavePendingTo(rescue));
+    EXPECT_TRUE(copy.Log.GetPending().empty());
+    EXPECT_EQ(ReadBytes(rescue), std::string(qvLOG_HEADER) + "\n1,,,7A70-00000001,shutter blade bent,,,\n");
+
+    TempFolder other;
+    const std::string older = other.File("older.csv");
+    WriteBytes(older, "0,,,X,older rescue,,,");
+    copy.Add("2", "fan noisy");
+    ASSERT_TRUE(copy.Log.SavePendingTo(older));
+    EXPECT_EQ(ReadBytes(older), "0,,,X,older rescue,,,\n2,,,7A70-00000001,fan noisy,,,\n");
+
+    copy.Add("3", "third");
+    EXPECT_FALSE(copy.Log.SavePendingTo(log)) << "an existing file in the locked folder";
+    EXPECT_EQ(copy.Log.GetPending().size(), 1u);
+}
+
 // --- Resent notes --------------------------------------------------------
 
 TEST(ResentNotes, AreRecognisedWhetherWaitingOrWritten)
