@@ -57,6 +57,7 @@ private:
     bool AnyForeignChange() const;
     bool Forget(bxObjectWithProperties* object);
     bool IsBound(const bxObjectWithProperties* object) const;
+    using wxPropertyGrid::IsShown; // the window's own, next to the one for objects
     bool IsShown(const bxObjectWithProperties* object) const;
     // The shown objects in the order they came (compacted on demand).
     const bxObjectList& Objects() const;
