@@ -532,7 +532,7 @@ void qvMainFrame::UpdateStatusBar()
     if (trouble != m_TroubleShown) {
         m_TroubleShown = trouble;
         const int normal[] = {-3, 260, -2};
-        const int warning[] = {-6, 200, -1};
+        const int warning[] = {-6, 240, -1};
         SetStatusWidths(3, trouble ? warning : normal);
     }
     SetStatusText(log, 0);

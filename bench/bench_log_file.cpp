@@ -1,5 +1,6 @@
-// Loading a log of a million notes, rewriting it whole, and importing a
-// file of 100,000 notes into it.
+// Loading a log of a million notes, rewriting it whole, importing a file of
+// 100,000 notes into it, and taking in another copy's rewrite that removed
+// one note.
 #include <cstdio>
 #include <random>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "Library/Object/bxPool.h"
 #include "bench/bench_support.h"
+#include "log/qvEntry.h"
 #include "log/qvLogFile.h"
 
 namespace {
@@ -68,6 +70,24 @@ int main()
     std::printf("import of a 100,000-line file into %zu notes: %.3f s, %zu new (target < 1 s)\n", loaded,
                 SecondsSince(start), imported);
 
+    // Another copy removes one note and rewrites the log; this one finds the
+    // file replaced and matches it against its million notes.
+    {
+        bxSortedPool otherPool;
+        qvLogFile other(otherPool);
+        other.SetPath(logPath);
+        other.Load(logPath, false);
+        bxObjectWithProperties* first = *otherPool.GetObjects().begin();
+        other.EntryLeavingPool(first);
+        otherPool.RemoveObjects({first}, true);
+        other.Rewrite(logPath);
+        otherPool.Clear(false, true, false);
+    }
+    const size_t before = pool.GetCount();
+    start = std::chrono::steady_clock::now();
+    file.SyncFromFile(1000);
+    std::printf("taking in another copy's rewrite of %zu notes: %.3f s, %zu notes left\n", before,
+                SecondsSince(start), pool.GetCount());
     pool.Clear(false, true, false);
     unlink(logPath.c_str());
     unlink(importPath.c_str());
