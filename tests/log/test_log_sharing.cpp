@@ -268,6 +268,24 @@ TEST(SharedLog, NotesNotYetWrittenSurviveAnotherCopysRewrite)
     EXPECT_EQ(Messages(a.Pool), (Notes{"waiting"}));
 }
 
+// Two notes of one fixture in one second are two notes: a copy that takes
+// in another's rewrite keeps both.
+TEST(SharedLog, NotesOfOneFixtureInOneSecondAreKeptApartAcrossRewrites)
+{
+    TempFolder folder;
+    const std::string path = folder.File("FixtureNotesLog.csv");
+    Copy a(path), b(path);
+    a.Add("7", "lamp flickers");
+    ASSERT_TRUE(a.Log.FlushPending());
+    b.Log.Load(path, false);
+    b.Add("7", "and the fan is loud");
+    ASSERT_TRUE(b.Log.Rewrite(path));
+    a.Log.SyncFromFile();
+    EXPECT_EQ(Messages(a.Pool), (Notes{"and the fan is loud", "lamp flickers"}));
+    ASSERT_TRUE(a.Log.Rewrite(path));
+    EXPECT_EQ(MessagesInFile(path), (Notes{"and the fan is loud", "lamp flickers"}));
+}
+
 TEST(SharedLog, AFileRewrittenInPlaceIsNotReadOnFromTheMiddle)
 {
     TempFolder folder;
