@@ -8,6 +8,7 @@
 #include "Library/PropertyGridBaseClasses/bxTextCompare.h"
 #include "app/qvGlobals.h"
 #include "log/qvCsv.h"
+#include "log/qvNoteLine.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(qvEntry, bxObjectWithProperties);
 
@@ -120,14 +121,11 @@ void qvEntry::operator delete(void* block, size_t size)
 
 void qvEntry::SetMoment(long long seconds)
 {
-    // The toolkit takes one second before the epoch for "no time"; such
-    // notes are given the epoch itself.
-    if (seconds == -1)
-        seconds = 0;
-    const wxDateTime moment(static_cast<time_t>(seconds));
-    m_Timestamp.SetText(wxString::Format("%lld", seconds * 1000));
-    m_Date.SetText(moment.Format("%Y-%m-%d"));
-    m_Time.SetText(moment.Format("%H:%M:%S"));
+    qvNoteFields fields;
+    qvSetNoteMoment(fields, seconds);
+    m_Timestamp.SetTextUtf8(fields[qvNOTE_TIMESTAMP]);
+    m_Date.SetTextUtf8(fields[qvNOTE_DATE]);
+    m_Time.SetTextUtf8(fields[qvNOTE_TIME]);
 }
 
 void qvEntry::SetTimestampNow()
@@ -137,8 +135,7 @@ void qvEntry::SetTimestampNow()
 
 void qvEntry::SetTimestampFromText(wxString text)
 {
-    const long long milliseconds = bxParseInteger(bxToUtf8(text), 0);
-    SetMoment(milliseconds / 1000);
+    SetMoment(qvSecondsOfMilliseconds(bxToUtf8(text)));
 }
 
 void qvEntry::SetUserFromLogin()
@@ -148,17 +145,8 @@ void qvEntry::SetUserFromLogin()
 
 void qvEntry::AppendCsvLine(std::string& out) const
 {
-    const bxStringProperty* fields[] = {&m_Timestamp, &m_Date, &m_Time, &m_UID,
-                                        &m_Message, &m_Show, &m_FixtureID, &m_User};
-    bool first = true;
-    for (const bxStringProperty* field : fields) {
-        if (!first)
-            out.push_back(',');
-        // Quoted, a note that begins like the header line is not taken for one.
-        qvAppendCsvField(out, field->GetUtf8(), first && field->GetUtf8() == "EPOCH Time");
-        first = false;
-    }
-    out.push_back('\n');
+    qvAppendNoteLine(out, {m_Timestamp.GetUtf8(), m_Date.GetUtf8(), m_Time.GetUtf8(), m_UID.GetUtf8(),
+                           m_Message.GetUtf8(), m_Show.GetUtf8(), m_FixtureID.GetUtf8(), m_User.GetUtf8()});
 }
 
 wxString qvEntry::ToCsvLine() const

@@ -26,8 +26,10 @@ const char* const qvLOG_LOCK_NAME = "FixtureNotesLog.lck";
 
 namespace {
 
-// The bytes before a mark's end that are compared to recognise the file.
-constexpr size_t TailDigestBytes = 4096;
+// The bytes at the start of a file and before a mark's end that are
+// compared to recognise it: time stamps are too coarse to tell two writes
+// within a few milliseconds apart, and a new file may get the old inode.
+constexpr size_t DigestBytes = 4096;
 
 double Now()
 {
@@ -68,10 +70,38 @@ long long ModifiedNs(const struct stat& st)
     return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
 }
 
-size_t DigestOfTail(std::string_view bytes, size_t end)
+size_t DigestOf(std::string_view head, std::string_view tail)
 {
-    const size_t from = end > TailDigestBytes ? end - TailDigestBytes : 0;
-    return std::hash<std::string_view>{}(bytes.substr(from, end - from));
+    const size_t h = std::hash<std::string_view>{}(head);
+    return h ^ (std::hash<std::string_view>{}(tail) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+}
+
+// The digest of bytes [0, end) as a mark keeps it.
+size_t DigestOf(std::string_view bytes, size_t end)
+{
+    const size_t tailFrom = end > DigestBytes ? end - DigestBytes : 0;
+    return DigestOf(bytes.substr(0, std::min(end, DigestBytes)), bytes.substr(tailFrom, end - tailFrom));
+}
+
+// The same digest of the first end bytes of an open file; false when they
+// cannot be read.
+bool DigestOfFile(int fd, off_t end, size_t& digest)
+{
+    const size_t length = static_cast<size_t>(end);
+    std::string head(std::min(length, DigestBytes), '\0'), tail(std::min(length, DigestBytes), '\0');
+    if (pread(fd, &head[0], head.size(), 0) != static_cast<ssize_t>(head.size()) ||
+        pread(fd, &tail[0], tail.size(), end - static_cast<off_t>(tail.size())) != static_cast<ssize_t>(tail.size()))
+        return false;
+    digest = DigestOf(head, tail);
+    return true;
+}
+
+// A reader without the lock stops at the last complete line: a line being
+// appended is read later, whole.
+std::string_view CompleteLines(std::string_view bytes)
+{
+    const size_t lastLineFeed = bytes.rfind('\n');
+    return lastLineFeed == std::string_view::npos ? std::string_view() : bytes.substr(0, lastLineFeed + 1);
 }
 
 // Calls onRecord with the fields of every note record from position from
@@ -378,23 +408,17 @@ void qvLogFile::NoteWriteTrouble(const std::string& file, int error)
 void qvLogFile::MarkFile(int fd)
 {
     struct stat st;
-    if (fstat(fd, &st) != 0) {
+    size_t digest = 0;
+    if (fstat(fd, &st) != 0 || !DigestOfFile(fd, st.st_size, digest)) {
         m_Mark = FileMark();
         return;
     }
-    std::string tail(std::min<size_t>(TailDigestBytes, static_cast<size_t>(st.st_size)), '\0');
-    const off_t tailFrom = st.st_size - static_cast<off_t>(tail.size());
-    if (pread(fd, &tail[0], tail.size(), tailFrom) != static_cast<ssize_t>(tail.size())) {
-        m_Mark = FileMark();
-        return;
-    }
-    m_Mark = FileMark{st.st_dev, st.st_ino, st.st_size, ModifiedNs(st), DigestOfTail(tail, tail.size()), true};
+    m_Mark = FileMark{st.st_dev, st.st_ino, st.st_size, ModifiedNs(st), digest, true};
 }
 
-bool qvLogFile::TailMatches(std::string_view bytes, const FileMark& mark)
+bool qvLogFile::StartMatchesMark(std::string_view bytes, const FileMark& mark)
 {
-    return static_cast<size_t>(mark.End) <= bytes.size() &&
-           DigestOfTail(bytes, static_cast<size_t>(mark.End)) == mark.TailDigest;
+    return static_cast<size_t>(mark.End) <= bytes.size() && DigestOf(bytes, static_cast<size_t>(mark.End)) == mark.Digest;
 }
 
 size_t qvLogFile::ReadInto(std::string_view bytes, size_t from, bool skipDuplicates, bool makePending)
@@ -435,10 +459,11 @@ size_t qvLogFile::Load(const wxString& path, bool importMode)
     const MappedFile file(RealFile(path));
     size_t added = 0;
     if (file.IsOk()) {
-        added = ReadInto(file.Bytes(), 0, importMode, importMode);
+        const std::string_view bytes = current && !locked ? CompleteLines(file.Bytes()) : file.Bytes();
+        added = ReadInto(bytes, 0, importMode, importMode);
         if (current)
-            m_Mark = FileMark{file.Device(), file.Inode(), static_cast<off_t>(file.Bytes().size()), file.Modified(),
-                              DigestOfTail(file.Bytes(), file.Bytes().size()), true};
+            m_Mark = FileMark{file.Device(), file.Inode(), static_cast<off_t>(bytes.size()), file.Modified(),
+                              DigestOf(bytes, bytes.size()), true};
     }
     if (locked)
         Lock(false);
@@ -448,11 +473,19 @@ size_t qvLogFile::Load(const wxString& path, bool importMode)
 
 bool qvLogFile::FileChangedSinceMark() const
 {
-    struct stat st;
-    if (m_Path.empty() || stat(RealFile(m_Path).c_str(), &st) != 0)
+    if (m_Path.empty())
         return false;
-    return !m_Mark.Known || st.st_dev != m_Mark.Device || st.st_ino != m_Mark.Inode || st.st_size != m_Mark.End ||
-           ModifiedNs(st) != m_Mark.ModifiedNs;
+    const int fd = open(RealFile(m_Path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    size_t digest = 0;
+    const bool changed = fstat(fd, &st) != 0 || !m_Mark.Known || st.st_dev != m_Mark.Device ||
+                         st.st_ino != m_Mark.Inode || st.st_size != m_Mark.End ||
+                         ModifiedNs(st) != m_Mark.ModifiedNs || !DigestOfFile(fd, st.st_size, digest) ||
+                         digest != m_Mark.Digest;
+    close(fd);
+    return changed;
 }
 
 void qvLogFile::DropFromPending(const std::unordered_set<const qvEntry*>& written)
@@ -554,14 +587,14 @@ size_t qvLogFile::CatchUp()
         return 0;
     const std::string_view bytes = file.Bytes();
     const bool sameFile = m_Mark.Known && file.Device() == m_Mark.Device && file.Inode() == m_Mark.Inode &&
-                          TailMatches(bytes, m_Mark);
+                          StartMatchesMark(bytes, m_Mark);
     size_t added = 0;
     if (sameFile)
         added = TakeInAppended(bytes, static_cast<size_t>(m_Mark.End));
     else
         added = TakeInReplaced(bytes, m_Mark.Known);
     m_Mark = FileMark{file.Device(), file.Inode(), static_cast<off_t>(bytes.size()), file.Modified(),
-                      DigestOfTail(bytes, bytes.size()), true};
+                      DigestOf(bytes, bytes.size()), true};
     return added;
 }
 

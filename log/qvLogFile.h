@@ -110,15 +110,16 @@ public:
 
 private:
     // What this instance last read or wrote of the current log: which file,
-    // how far, when it was modified and a digest of the bytes before End,
-    // so that a different file under the same inode is not read on from
-    // the middle.
+    // how far, when it was modified and a digest of its first bytes and of
+    // those before End, so that a different file under the same inode (and
+    // within one tick of the file system's clock) is not read on from the
+    // middle nor taken for unchanged.
     struct FileMark {
         dev_t Device = 0;
         ino_t Inode = 0;
         off_t End = 0;
         long long ModifiedNs = 0;
-        size_t TailDigest = 0;
+        size_t Digest = 0;
         bool Known = false;
     };
 
@@ -134,7 +135,7 @@ private:
     size_t ReadInto(std::string_view bytes, size_t from, bool skipDuplicates, bool makePending);
     void DropFromPending(const std::unordered_set<const qvEntry*>& written);
     void MarkFile(int fd);
-    static bool TailMatches(std::string_view bytes, const FileMark& mark);
+    static bool StartMatchesMark(std::string_view bytes, const FileMark& mark);
 
     bxSortedPool& m_Pool;
     wxString m_Path;

@@ -1,19 +1,12 @@
 #include "net/qvBaseSocket.h"
 
-#include <sys/socket.h>
+#include <wx/evtloop.h>
+#include <wx/evtloopsrc.h>
 #include <wx/intl.h>
 
-#include "Library/Object/bxMessage.h"
 
 #include "Library/PropertyGridBaseClasses/bxText.h"
 #include "Library/PropertyGridBaseClasses/bxTextCompare.h"
-
-namespace {
-
-// Bursts from many devices must not overflow the kernel's queue.
-constexpr int WantedReceiveBuffer = 4 << 20;
-
-} // namespace
 
 uint32_t qvParseIPv4(const wxString& text)
 {
@@ -29,64 +22,56 @@ uint32_t qvParseIPv4(const wxString& text)
     return address;
 }
 
+// Called by the event loop while a datagram waits.
+class qvBaseSocket::InputWatch : public wxEventLoopSourceHandler
+{
+public:
+    explicit InputWatch(qvBaseSocket& owner) : m_Owner(owner) {}
+    void OnReadWaiting() override
+    {
+        if (!m_Owner.m_Handler)
+            return;
+        wxSocketEvent event(m_Owner.m_EventId);
+        event.m_event = wxSOCKET_INPUT;
+        event.SetEventObject(&m_Owner);
+        m_Owner.m_Handler->ProcessEvent(event);
+    }
+    void OnWriteWaiting() override {}
+    void OnExceptionWaiting() override {}
+
+private:
+    qvBaseSocket& m_Owner;
+};
+
 qvBaseSocket::qvBaseSocket(wxEvtHandler* handler, int eventId) : m_Handler(handler), m_EventId(eventId)
 {
 }
 
 qvBaseSocket::~qvBaseSocket()
 {
-    if (m_Socket)
-        m_Socket->Destroy();
+    delete m_Source;
 }
 
 bool qvBaseSocket::Open(uint16_t localPort, uint16_t remotePort, bool reuseAddress)
 {
-    m_LocalPort = localPort;
     m_RemotePort = remotePort ? remotePort : localPort;
-    wxIPV4address local;
-    local.AnyAddress();
-    local.Service(localPort);
-    m_Socket = new wxDatagramSocket(local, wxSOCKET_NOWAIT | (reuseAddress ? wxSOCKET_REUSEADDR : 0));
-    if (!m_Socket->IsOk() || m_Socket->Error())
+    m_Socket.SetReuseAddress(reuseAddress);
+    if (!m_Socket.Bind({0, localPort}))
         return false;
-    const int on = 1;
-    if (!m_Socket->SetOption(SOL_SOCKET, SO_BROADCAST, &on, sizeof on))
-        bxShowMessage(_("Ip broadcast failed"), _("Message"));
-    EnlargeReceiveBuffer();
-    if (m_Handler)
-        m_Socket->SetEventHandler(*m_Handler, m_EventId);
-    m_Socket->SetNotify(wxSOCKET_INPUT_FLAG);
-    m_Socket->Notify(true);
+    if (m_Handler) {
+        m_Watch = std::make_unique<InputWatch>(*this);
+        m_Source = wxEventLoopBase::AddSourceForFD(m_Socket.GetDescriptor(), m_Watch.get(), wxEVENT_SOURCE_INPUT);
+    }
     m_Open = true;
     return true;
 }
 
-void qvBaseSocket::EnlargeReceiveBuffer()
-{
-    // The forced form goes past the system's limit where the process may.
-    const int size = WantedReceiveBuffer;
-    if (!m_Socket->SetOption(SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size))
-        m_Socket->SetOption(SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-}
-
-uint16_t qvBaseSocket::GetBoundPort() const
-{
-    wxIPV4address local;
-    if (!m_Socket || !m_Socket->GetLocal(local))
-        return 0;
-    return local.Service();
-}
-
 bool qvBaseSocket::SendTo(const void* data, uint32_t length, wxString address)
 {
-    wxMutexLocker lock(m_Lock);
-    if (!lock.IsOk() || !m_Socket || !m_Open)
+    uint32_t to = 0;
+    if (!m_Open || !qvParseDottedIPv4(address.ToStdString(), to))
         return false;
-    wxIPV4address remote;
-    remote.Hostname(address);
-    remote.Service(m_RemotePort);
-    m_Socket->SendTo(remote, data, length);
-    return !m_Socket->Error();
+    return m_Socket.SendTo(static_cast<const uint8_t*>(data), length, {to, m_RemotePort});
 }
 
 bool qvBaseSocket::SendToList(const void* data, uint32_t length, wxArrayString addresses)
@@ -98,15 +83,11 @@ bool qvBaseSocket::SendToList(const void* data, uint32_t length, wxArrayString a
 
 uint32_t qvBaseSocket::ReceiveFrom(void* buffer, uint32_t capacity, uint32_t* sender)
 {
-    wxMutexLocker lock(m_Lock);
-    if (!lock.IsOk() || !m_Socket || !m_Open)
+    if (!m_Open)
         return 0;
-    wxIPV4address from;
-    m_Socket->RecvFrom(from, buffer, capacity);
-    if (m_Socket->Error())
-        return 0;
-    const uint32_t count = m_Socket->LastCount();
+    qvEndpoint from;
+    const size_t count = m_Socket.Receive(static_cast<uint8_t*>(buffer), capacity, from);
     if (sender && count > 0)
-        *sender = qvParseIPv4(from.IPAddress());
-    return count;
+        *sender = from.Address;
+    return static_cast<uint32_t>(count);
 }

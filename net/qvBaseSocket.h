@@ -2,13 +2,18 @@
 #define QV_BASE_SOCKET_H
 
 #include <cstdint>
+#include <memory>
 #include <wx/arrstr.h>
 #include <wx/event.h>
 #include <wx/socket.h>
-#include <wx/thread.h>
 
-// A UDP endpoint with a fixed local port and a fixed remote port; its input
-// notifications go to an event handler as socket events with one id.
+#include "net/qvUdpSocket.h"
+
+class wxEventLoopSource;
+
+// A UDP endpoint with a fixed local port and a fixed remote port, in the
+// window's event loop: whenever a datagram waits, the event handler gets a
+// socket input event with the endpoint's id.
 class qvBaseSocket : public wxEvtHandler
 {
 public:
@@ -26,18 +31,20 @@ public:
     uint32_t ReceiveFrom(void* buffer, uint32_t capacity, uint32_t* sender);
 
     bool IsOpen() const { return m_Open; }
-    uint16_t GetBoundPort() const;
+    uint16_t GetBoundPort() const { return m_Socket.GetBoundPort(); }
     uint16_t GetRemotePort() const { return m_RemotePort; }
+    // The socket itself, for the protocol rules.
+    qvDatagramSocket& GetDatagramSocket() { return m_Socket; }
 
 private:
-    void EnlargeReceiveBuffer();
+    class InputWatch;
 
-    uint16_t m_LocalPort = 0;
     uint16_t m_RemotePort = 0;
     wxEvtHandler* m_Handler;
     int m_EventId;
-    wxDatagramSocket* m_Socket = nullptr;
-    wxMutex m_Lock;
+    qvUdpSocket m_Socket;
+    std::unique_ptr<InputWatch> m_Watch;
+    wxEventLoopSource* m_Source = nullptr;
     bool m_Open = false;
 };
 

@@ -2,22 +2,11 @@
 #define QV_ZELNET_SOCKET_H
 
 #include "net/qvBaseSocket.h"
+#include "net/qvZelNETIntake.h"
 
-struct qvZelNETNote;
-
-// What the zelNET endpoint hands received notes to (the main window).
-class qvZelNETNoteSink
-{
-public:
-    virtual ~qvZelNETNoteSink() = default;
-    virtual void AddNoteFromDatagram(const qvZelNETNote& note) = 0;
-    // Writes the notes received so far; true when they are on disk.
-    virtual bool MakeNotesDurable() = 0;
-};
-
-// The program's zelNET endpoint: bound to UDP 8225 on all interfaces,
-// announcing to port 8224 of the limited broadcast address, accepting notes
-// and acknowledging each to port 8224 of its sender.
+// The window program's zelNET endpoint: bound to UDP 8225 on all
+// interfaces, announcing to port 8224 of the limited broadcast address. Its
+// input events run the receiver's rules (qvZelNETIntake) on the socket.
 class qvZelNETSocket : public qvBaseSocket
 {
 public:
@@ -32,14 +21,10 @@ public:
     const wxString& GetAnnounceAddress() const { return m_AnnounceAddress; }
     static const char* const LimitedBroadcast;
     void OnSocketEvent(wxSocketEvent& event);
-    void SetNoteSink(qvZelNETNoteSink* sink) { m_Sink = sink; }
-
-    // Datagrams read per input notification at most, so that a flood does
-    // not stall the window; the rest raise further notifications.
-    static constexpr int MaxDatagramsPerNotification = 256;
+    void SetNoteSink(qvZelNETNoteSink* sink);
 
 private:
-    qvZelNETNoteSink* m_Sink = nullptr;
+    std::unique_ptr<qvZelNETIntake> m_Intake;
     wxString m_AnnounceAddress = LimitedBroadcast;
 };
 

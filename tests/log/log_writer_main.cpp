@@ -9,8 +9,9 @@
 //   work PATH TAG FROM COUNT JOURNAL SEED
 //                           adds notes FROM..COUNT-1 in small batches, now and
 //                           then removes a random note of the log and rewrites
-//                           it; journals "w NOTE" for each note on disk and
-//                           "r NOTE" for each removal on disk
+//                           it; journals "w NOTE" for each note on disk,
+//                           "R NOTE" before a removal and "r NOTE" once it
+//                           is on disk
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -166,6 +167,9 @@ int Work(const wxString& path, const std::string& tag, int from, int count, cons
             std::advance(it, static_cast<long>(random() % pool.GetCount()));
             auto* victim = static_cast<qvEntry*>(*it);
             const std::string note(victim->Message().GetUtf8());
+            // Killed between the rewrite and the journal, the removal may
+            // or may not have happened: the intent says so.
+            Journal(journalFd, 'R', note);
             log.EntryLeavingPool(victim);
             pool.RemoveObjects({victim}, true);
             while (!log.Rewrite(path, 5000)) {

@@ -216,15 +216,15 @@ TEST(LogProcesses, KilledAndRestartedCopiesKeepEveryNoteOnceAndEveryRemoval)
             ++inFile[std::string(static_cast<qvEntry*>(object)->Message().GetUtf8())];
         pool.Clear(false, true, false);
     }
-    std::set<std::string> written, removed;
+    std::set<std::string> written, removed, maybeRemoved;
     for (const std::string& tag : tags)
         for (const std::string& line : Lines(ReadBytes(journalOf(tag))))
-            (line[0] == 'w' ? written : removed).insert(line.substr(2));
+            (line[0] == 'w' ? written : line[0] == 'r' ? removed : maybeRemoved).insert(line.substr(2));
     EXPECT_GE(written.size(), static_cast<size_t>(3 * perCopy));
     EXPECT_GT(removed.size(), 100u);
     size_t lost = 0, doubled = 0, back = 0;
     for (const std::string& note : written)
-        if (!removed.count(note) && inFile[note] != 1)
+        if (!removed.count(note) && inFile[note] != 1 && !(maybeRemoved.count(note) && inFile[note] == 0))
             ++(inFile[note] == 0 ? lost : doubled);
     for (const std::string& note : removed)
         back += inFile.count(note) && inFile[note] > 0;

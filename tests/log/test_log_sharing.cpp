@@ -311,6 +311,33 @@ TEST(SharedLog, AFileRewrittenInPlaceIsNotReadOnFromTheMiddle)
     EXPECT_EQ(Messages(copy.Pool), (Notes{"a different note", "and one more", "first"}));
 }
 
+// Within one tick of the file system's clock a rewrite may leave inode,
+// size and time stamp as they were: the content still tells.
+TEST(SharedLog, ARewriteOfTheSameSizeAndTimeIsNoticed)
+{
+    TempFolder folder;
+    const std::string path = folder.File("FixtureNotesLog.csv");
+    WriteBytes(path, "1,,,A,first note,,,\n2,,,B,second,,,\n");
+    Copy copy(path);
+    copy.Log.Load(path, false);
+    struct stat before;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    {
+        const int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+        const std::string other = "1,,,A,first note,,,\n3,,,C,third!,,,\n";
+        ASSERT_EQ(write(fd, other.data(), other.size()), static_cast<ssize_t>(other.size()));
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        futimens(fd, times);
+        close(fd);
+    }
+    struct stat after;
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    copy.Log.SyncFromFile();
+    EXPECT_EQ(Messages(copy.Pool), (Notes{"first note", "third!"}));
+}
+
 TEST(SharedLog, ALinkAndTheRealPathAreOneLog)
 {
     TempFolder folder;
