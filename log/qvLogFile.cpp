@@ -17,19 +17,11 @@
 #include "Library/Object/bxPool.h"
 #include "Library/Object/bxDebug.h"
 #include "log/qvCsv.h"
+#include "log/qvLogBytes.h"
 #include "log/qvEntry.h"
 
-const char* const qvLOG_HEADER = "EPOCH Time,ISO Date,ISO Time,UID,Note,Showname,Fixture ID,Username";
-const char* const qvLOG_HEADER_PREFIX = "EPOCH Time,ISO Date,ISO Time,UID,Note,";
-const char* const qvLOG_DEFAULT_NAME = "FixtureNotesLog.csv";
-const char* const qvLOG_LOCK_NAME = "FixtureNotesLog.lck";
 
 namespace {
-
-// The bytes at the start of a file and before a mark's end that are
-// compared to recognise it: time stamps are too coarse to tell two writes
-// within a few milliseconds apart, and a new file may get the old inode.
-constexpr size_t DigestBytes = 4096;
 
 double Now()
 {
@@ -41,141 +33,6 @@ std::string FileSystemPath(const wxString& path)
     const wxScopedCharBuffer bytes = path.fn_str();
     return std::string(bytes.data(), bytes.length());
 }
-
-bool WriteAll(int fd, const std::string& bytes)
-{
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-size_t AfterLineBreak(std::string_view bytes, size_t lineEnd)
-{
-    if (lineEnd >= bytes.size())
-        return bytes.size();
-    if (bytes[lineEnd] == '\r' && lineEnd + 1 < bytes.size() && bytes[lineEnd + 1] == '\n')
-        return lineEnd + 2;
-    return lineEnd + 1;
-}
-
-long long ModifiedNs(const struct stat& st)
-{
-    return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-}
-
-size_t DigestOf(std::string_view head, std::string_view tail)
-{
-    const size_t h = std::hash<std::string_view>{}(head);
-    return h ^ (std::hash<std::string_view>{}(tail) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
-}
-
-// The digest of bytes [0, end) as a mark keeps it.
-size_t DigestOf(std::string_view bytes, size_t end)
-{
-    const size_t tailFrom = end > DigestBytes ? end - DigestBytes : 0;
-    return DigestOf(bytes.substr(0, std::min(end, DigestBytes)), bytes.substr(tailFrom, end - tailFrom));
-}
-
-// The same digest of the first end bytes of an open file; false when they
-// cannot be read.
-bool DigestOfFile(int fd, off_t end, size_t& digest)
-{
-    const size_t length = static_cast<size_t>(end);
-    std::string head(std::min(length, DigestBytes), '\0'), tail(std::min(length, DigestBytes), '\0');
-    if (pread(fd, &head[0], head.size(), 0) != static_cast<ssize_t>(head.size()) ||
-        pread(fd, &tail[0], tail.size(), end - static_cast<off_t>(tail.size())) != static_cast<ssize_t>(tail.size()))
-        return false;
-    digest = DigestOf(head, tail);
-    return true;
-}
-
-// A reader without the lock stops at the last complete line: a line being
-// appended is read later, whole.
-std::string_view CompleteLines(std::string_view bytes)
-{
-    const size_t lastLineFeed = bytes.rfind('\n');
-    return lastLineFeed == std::string_view::npos ? std::string_view() : bytes.substr(0, lastLineFeed + 1);
-}
-
-// Calls onRecord with the fields of every note record from position from
-// on; header lines and lines without a comma are skipped. Linear in the
-// size of bytes, whatever they hold.
-void ForEachRecord(std::string_view bytes, size_t from,
-                   const std::function<void(const std::vector<std::string>&)>& onRecord)
-{
-    std::vector<std::string> fields;
-    const std::string_view headerPrefix(qvLOG_HEADER_PREFIX);
-    size_t pos = from;
-    if (pos == 0 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
-        pos = 3; // a byte-order mark some editors add
-    while (pos < bytes.size()) {
-        const size_t end = qvCsvRecordEnd(bytes, pos);
-        const std::string_view record(bytes.data() + pos, end - pos);
-        pos = AfterLineBreak(bytes, end);
-        if (record.substr(0, headerPrefix.size()) == headerPrefix || record.find(',') == std::string_view::npos)
-            continue;
-        qvSplitCsvRecord(record, fields, true);
-        onRecord(fields);
-    }
-}
-
-// A file's bytes, mapped read-only: a large log is parsed where the system
-// caches it, without copying it first.
-class MappedFile
-{
-public:
-    explicit MappedFile(const std::string& path)
-    {
-        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return;
-        struct stat st;
-        if (fstat(fd, &st) == 0) {
-            m_Device = st.st_dev;
-            m_Inode = st.st_ino;
-            m_ModifiedNs = ModifiedNs(st);
-            m_Size = static_cast<size_t>(st.st_size);
-            m_Ok = true;
-            if (m_Size > 0) {
-                m_Data = mmap(nullptr, m_Size, PROT_READ, MAP_PRIVATE, fd, 0);
-                if (m_Data == MAP_FAILED) {
-                    m_Data = nullptr;
-                    m_Ok = false;
-                } else {
-                    madvise(m_Data, m_Size, MADV_SEQUENTIAL);
-                }
-            }
-        }
-        close(fd);
-    }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-    ~MappedFile()
-    {
-        if (m_Data)
-            munmap(m_Data, m_Size);
-    }
-    bool IsOk() const { return m_Ok; }
-    std::string_view Bytes() const { return m_Data ? std::string_view(static_cast<const char*>(m_Data), m_Size) : std::string_view(); }
-    dev_t Device() const { return m_Device; }
-    ino_t Inode() const { return m_Inode; }
-    long long Modified() const { return m_ModifiedNs; }
-
-private:
-    void* m_Data = nullptr;
-    size_t m_Size = 0;
-    dev_t m_Device = 0;
-    ino_t m_Inode = 0;
-    long long m_ModifiedNs = 0;
-    bool m_Ok = false;
-};
 
 mode_t NewFileMode()
 {
@@ -256,64 +113,15 @@ double qvLogFile::OldestPendingAge() const
     return m_Pending.empty() ? 0.0 : Now() - m_OldestPendingSince;
 }
 
-namespace {
-
-std::string FolderPart(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-}
-
-std::string NamePart(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-} // namespace
-
 std::string qvLogFile::RealFile(const wxString& path)
 {
-    std::string current = FileSystemPath(path);
-    // Links are followed even to a file not created yet (a new log).
-    for (int hops = 0; hops < 40; ++hops) {
-        char target[4096];
-        const ssize_t length = readlink(current.c_str(), target, sizeof target - 1);
-        if (length <= 0)
-            break;
-        const std::string link(target, static_cast<size_t>(length));
-        current = link[0] == '/' ? link : FolderPart(current) + "/" + link;
-    }
-    if (char* real = realpath(current.c_str(), nullptr)) {
-        const std::string resolved = real;
-        free(real);
-        return resolved;
-    }
-    if (char* real = realpath(FolderPart(current).c_str(), nullptr)) {
-        const std::string resolved = real;
-        free(real);
-        return (resolved == "/" ? "" : resolved) + "/" + NamePart(current);
-    }
-    return current;
+    return qvRealFile(FileSystemPath(path));
 }
 
 wxString qvLogFile::LockPathFor(const wxString& logPath)
 {
-    const wxString real = wxString(RealFile(logPath).c_str(), wxConvFile);
-    return wxFileName(real).GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR) + qvLOG_LOCK_NAME;
+    return wxString(qvLockPathFor(FileSystemPath(logPath)).c_str(), wxConvFile);
 }
-
-namespace {
-
-// Whether the file ends in a line without its line feed.
-bool LastLineIsOpen(int fd)
-{
-    struct stat info;
-    char last = '\n';
-    return fstat(fd, &info) == 0 && info.st_size > 0 && pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n';
-}
-
-} // namespace
 
 wxString qvLogFile::RemovedPathFor(const wxString& logPath)
 {
@@ -329,8 +137,7 @@ bool qvLogFile::KeepRemovedLines(const wxString& logPath, const std::string& app
                         0666);
     if (fd < 0)
         return false;
-    const std::string lines = LastLineIsOpen(fd) ? "\n" + appended : appended;
-    const bool durable = WriteAll(fd, lines) && fsync(fd) == 0;
+    const bool durable = qvAppendDurably(fd, appended);
     close(fd);
     return durable;
 }
@@ -342,7 +149,7 @@ bool qvLogFile::CreateEmpty(const wxString& path)
         return errno == EEXIST;
     // A new log says what its columns are, for whoever opens it elsewhere.
     const std::string header = std::string(qvLOG_HEADER) + "\n";
-    const bool written = WriteAll(fd, header) && fsync(fd) == 0;
+    const bool written = qvWriteAll(fd, header) && fsync(fd) == 0;
     close(fd);
     return written;
 }
@@ -409,16 +216,16 @@ void qvLogFile::MarkFile(int fd)
 {
     struct stat st;
     size_t digest = 0;
-    if (fstat(fd, &st) != 0 || !DigestOfFile(fd, st.st_size, digest)) {
+    if (fstat(fd, &st) != 0 || !qvDigestOfFile(fd, st.st_size, digest)) {
         m_Mark = FileMark();
         return;
     }
-    m_Mark = FileMark{st.st_dev, st.st_ino, st.st_size, ModifiedNs(st), digest, true};
+    m_Mark = FileMark{st.st_dev, st.st_ino, st.st_size, qvModifiedNs(st), digest, true};
 }
 
 bool qvLogFile::StartMatchesMark(std::string_view bytes, const FileMark& mark)
 {
-    return static_cast<size_t>(mark.End) <= bytes.size() && DigestOf(bytes, static_cast<size_t>(mark.End)) == mark.Digest;
+    return static_cast<size_t>(mark.End) <= bytes.size() && qvDigestOf(bytes, static_cast<size_t>(mark.End)) == mark.Digest;
 }
 
 size_t qvLogFile::ReadInto(std::string_view bytes, size_t from, bool skipDuplicates, bool makePending)
@@ -432,7 +239,7 @@ size_t qvLogFile::ReadInto(std::string_view bytes, size_t from, bool skipDuplica
     }
     m_IndexBuilt = false;
     size_t added = 0;
-    ForEachRecord(bytes, from, [&](const std::vector<std::string>& fields) {
+    qvForEachRecord(bytes, from, [&](const std::vector<std::string>& fields) {
         auto* entry = new qvEntry();
         entry->SetFromCsvFields(fields);
         if (index) {
@@ -456,14 +263,14 @@ size_t qvLogFile::Load(const wxString& path, bool importMode)
     const bool current = !importMode && path == m_Path;
     // Read the current log while no other instance writes to it.
     const bool locked = current && LockWithin(m_Path, 2000);
-    const MappedFile file(RealFile(path));
+    const qvMappedFile file(RealFile(path));
     size_t added = 0;
     if (file.IsOk()) {
-        const std::string_view bytes = current && !locked ? CompleteLines(file.Bytes()) : file.Bytes();
+        const std::string_view bytes = current && !locked ? qvCompleteLines(file.Bytes()) : file.Bytes();
         added = ReadInto(bytes, 0, importMode, importMode);
         if (current)
             m_Mark = FileMark{file.Device(), file.Inode(), static_cast<off_t>(bytes.size()), file.Modified(),
-                              DigestOf(bytes, bytes.size()), true};
+                              qvDigestOf(bytes, bytes.size()), true};
     }
     if (locked)
         Lock(false);
@@ -482,7 +289,7 @@ bool qvLogFile::FileChangedSinceMark() const
     size_t digest = 0;
     const bool changed = fstat(fd, &st) != 0 || !m_Mark.Known || st.st_dev != m_Mark.Device ||
                          st.st_ino != m_Mark.Inode || st.st_size != m_Mark.End ||
-                         ModifiedNs(st) != m_Mark.ModifiedNs || !DigestOfFile(fd, st.st_size, digest) ||
+                         qvModifiedNs(st) != m_Mark.ModifiedNs || !qvDigestOfFile(fd, st.st_size, digest) ||
                          digest != m_Mark.Digest;
     close(fd);
     return changed;
@@ -506,7 +313,7 @@ size_t qvLogFile::TakeInAppended(std::string_view bytes, size_t from)
         pending.Add(entry);
     std::unordered_set<const qvEntry*> written;
     size_t added = 0;
-    ForEachRecord(bytes, from, [&](const std::vector<std::string>& fields) {
+    qvForEachRecord(bytes, from, [&](const std::vector<std::string>& fields) {
         auto* entry = new qvEntry();
         entry->SetFromCsvFields(fields);
         if (pending.Size() > 0)
@@ -540,7 +347,7 @@ size_t qvLogFile::TakeInReplaced(std::string_view bytes, bool removeWhatItLacks)
     std::string line;
     size_t added = 0;
     m_Pool.BeginUpdate();
-    ForEachRecord(bytes, 0, [&](const std::vector<std::string>& fields) {
+    qvForEachRecord(bytes, 0, [&](const std::vector<std::string>& fields) {
         auto* entry = new qvEntry();
         entry->SetFromCsvFields(fields);
         if (onDisk.Take(*entry)) {
@@ -582,7 +389,7 @@ size_t qvLogFile::CatchUp()
 {
     if (m_Path.empty() || !FileChangedSinceMark())
         return 0;
-    const MappedFile file(RealFile(m_Path));
+    const qvMappedFile file(RealFile(m_Path));
     if (!file.IsOk())
         return 0;
     const std::string_view bytes = file.Bytes();
@@ -594,7 +401,7 @@ size_t qvLogFile::CatchUp()
     else
         added = TakeInReplaced(bytes, m_Mark.Known);
     m_Mark = FileMark{file.Device(), file.Inode(), static_cast<off_t>(bytes.size()), file.Modified(),
-                      DigestOf(bytes, bytes.size()), true};
+                      qvDigestOf(bytes, bytes.size()), true};
     return added;
 }
 
@@ -630,24 +437,15 @@ bool qvLogFile::FlushPending(int lockWaitMs)
         return false;
     }
     std::string lines;
-    // A spreadsheet saves its last line without a line feed: end it, or the
-    // first note would join that line.
-    if (LastLineIsOpen(fd))
-        lines = "\n";
     for (const qvEntry* entry : m_Pending)
         entry->AppendCsvLine(lines);
-    struct stat before;
-    const bool measured = fstat(fd, &before) == 0;
-    const bool written = WriteAll(fd, lines) && fsync(fd) == 0;
+    const bool written = qvAppendDurably(fd, lines);
     if (written) {
         MarkFile(fd);
         m_Pending.clear();
         m_Trouble.clear();
     } else {
         NoteWriteTrouble(target, errno);
-        // Leave no torn line behind; the entries stay pending.
-        if (measured && ftruncate(fd, before.st_size) != 0)
-            bxDebugPrint("Could not undo a partial append\n");
     }
     close(fd);
     Lock(false);
@@ -678,11 +476,9 @@ bool qvLogFile::SavePendingTo(const wxString& path)
     std::string lines;
     if (fstat(fd, &st) == 0 && st.st_size == 0)
         lines = std::string(qvLOG_HEADER) + "\n";
-    else if (LastLineIsOpen(fd))
-        lines = "\n";
     for (const qvEntry* entry : m_Pending)
         entry->AppendCsvLine(lines);
-    const bool written = WriteAll(fd, lines) && fsync(fd) == 0;
+    const bool written = qvAppendDurably(fd, lines);
     if (written)
         m_Pending.clear();
     else
@@ -721,11 +517,11 @@ bool qvLogFile::Rewrite(const wxString& path, int lockWaitMs)
             if (const auto* entry = dynamic_cast<const qvEntry*>(object))
                 entry->AppendCsvLine(chunk);
             if (chunk.size() > (1u << 20)) {
-                ok = WriteAll(fd, chunk);
+                ok = qvWriteAll(fd, chunk);
                 chunk.clear();
             }
         }
-        ok = ok && WriteAll(fd, chunk) && fsync(fd) == 0;
+        ok = ok && qvWriteAll(fd, chunk) && fsync(fd) == 0;
         error = errno;
         ok = close(fd) == 0 && ok;
         ok = ok && rename(temporary.c_str(), target.c_str()) == 0;

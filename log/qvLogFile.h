@@ -9,18 +9,13 @@
 #include <wx/string.h>
 
 #include "log/qvLockFile.h"
+#include "log/qvLogBytes.h"
 #include "log/qvNoteIndex.h"
 
 class bxSortedPool;
 class bxObjectWithProperties;
 class qvEntry;
 
-// The header line of a whole rewrite, and the prefix that marks header
-// lines when reading (a five-column header included).
-extern const char* const qvLOG_HEADER;
-extern const char* const qvLOG_HEADER_PREFIX;
-extern const char* const qvLOG_DEFAULT_NAME;
-extern const char* const qvLOG_LOCK_NAME;
 
 // The notes log on disk and the entries still waiting to be written to it.
 // Knows nothing of windows: the main window's log operations delegate here.

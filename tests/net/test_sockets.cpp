@@ -5,6 +5,11 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 #include "Library/Object/bxPool.h"
 #include "app/qvGlobals.h"
@@ -208,6 +213,40 @@ TEST_F(NetworkNotes, ANoteResentWhileTheLogIsLockedIsStoredOnce)
     const std::string file = ReadBytes(m_LogPath);
     EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 1) << file;
     EXPECT_EQ(g_Pool->GetCount(), 1u);
+}
+
+// A logger without a screen catches the notes; a window program on the
+// same log (its port taken by the logger) sees them within two seconds.
+TEST(LoggerAndWindow, ShareOneLog)
+{
+    TempFolder folder;
+    const std::string log = folder.File("FixtureNotesLog.csv");
+    const std::string send = QV_ZELNET_NOTE;
+    std::vector<std::string> loggerArguments = {QV_LOGD, "--log", log, "--quiet", "--announce-to", "127.0.0.1"};
+    std::vector<char*> argv;
+    for (std::string& a : loggerArguments)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    pid_t logger = -1;
+    ASSERT_EQ(posix_spawn(&logger, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    ASSERT_EQ(std::system((send + " --wait-ms 1000 --retries 10 warm-up > /dev/null").c_str()), 0);
+
+    SetLastFile(log);
+    auto* frame = new qvMainFrame();
+    frame->Show(true);
+    Pump();
+    EXPECT_FALSE(frame->IsListening()) << "the logger holds the port";
+    const size_t before = g_Pool->GetCount();
+    ASSERT_EQ(std::system((send + " --uid 7A70-00000042 \"from the dimmer room\" > /dev/null").c_str()), 0);
+    const auto sent = std::chrono::steady_clock::now();
+    EXPECT_TRUE(WaitFor([&] { return g_Pool->GetCount() == before + 1; }, 2000));
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(2100));
+    frame->Destroy();
+    WaitFor([] { return g_MainFrame == nullptr; });
+    kill(logger, SIGTERM);
+    int status = 0;
+    waitpid(logger, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 } // namespace

@@ -1,0 +1,153 @@
+#include "log/qvLogAppender.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "log/qvLogBytes.h"
+
+qvLogAppender::qvLogAppender(const std::string& path)
+    : m_Path(qvRealFile(path)), m_LockPath(qvLockPathFor(path))
+{
+}
+
+size_t qvLogAppender::DigestOfLine(std::string_view line)
+{
+    return std::hash<std::string_view>{}(line);
+}
+
+void qvLogAppender::NoteTrouble(const std::string& what, int error)
+{
+    m_Trouble = what + ": " + std::strerror(error);
+}
+
+void qvLogAppender::NoteLockTrouble()
+{
+    const qvLockFile::Holder& holder = m_Lock.GetHolder();
+    if (m_Lock.GetTrouble() == qvLockFile::Trouble::HeldElsewhere)
+        m_Trouble = "the log is locked by " + (holder.Host.empty() ? std::string("another copy")
+                                                                   : holder.Host + " (process " +
+                                                                         std::to_string(holder.Pid) + ")");
+    else
+        m_Trouble = "the lock file " + m_LockPath + " cannot be taken" +
+                    (m_Lock.GetError().empty() ? std::string() : ": " + m_Lock.GetError());
+}
+
+bool qvLogAppender::Open()
+{
+    const int fd = open(m_Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        // A new log says what its columns are, for whoever opens it elsewhere.
+        const bool written = qvWriteAll(fd, std::string(qvLOG_HEADER) + "\n") && fsync(fd) == 0;
+        const int error = errno;
+        close(fd);
+        if (!written) {
+            NoteTrouble(m_Path + " cannot be written", error);
+            return false;
+        }
+    } else if (errno != EEXIST) {
+        NoteTrouble(m_Path + " cannot be created", errno);
+        return false;
+    }
+    const int readable = open(m_Path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (readable < 0) {
+        NoteTrouble(m_Path + " cannot be read", errno);
+        return false;
+    }
+    close(readable);
+    if (!m_Lock.AcquireWithin(m_LockPath, 5000)) {
+        NoteLockTrouble();
+        return false;
+    }
+    TakeIn();
+    m_Lock.Release();
+    m_Trouble.clear();
+    return true;
+}
+
+bool qvLogAppender::Add(const qvNoteFields& note)
+{
+    std::string line = qvNoteLine(note);
+    const size_t digest = DigestOfLine(line);
+    if (m_OnDisk.count(digest) || !m_WaitingDigests.insert(digest).second)
+        return false;
+    m_Waiting.push_back(std::move(line));
+    return true;
+}
+
+// With the lock held: what others appended is added to what is known, a
+// file replaced by a rewrite is read whole again; notes that now stand in
+// the file no longer wait.
+void qvLogAppender::TakeIn()
+{
+    const qvMappedFile file(m_Path);
+    if (!file.IsOk())
+        return;
+    const std::string_view bytes = file.Bytes();
+    const bool appended = m_Mark.Known && file.Device() == m_Mark.Device && file.Inode() == m_Mark.Inode &&
+                          static_cast<size_t>(m_Mark.End) <= bytes.size() &&
+                          qvDigestOf(bytes, static_cast<size_t>(m_Mark.End)) == m_Mark.Digest;
+    if (!appended)
+        m_OnDisk.clear();
+    std::string line;
+    qvForEachRecord(bytes, appended ? static_cast<size_t>(m_Mark.End) : 0,
+                    [&](const std::vector<std::string>& fields) {
+                        qvNoteFields note;
+                        for (size_t i = 0; i < note.size() && i < fields.size(); ++i)
+                            note[i] = fields[i];
+                        m_OnDisk.insert(DigestOfLine(qvNoteLine(note)));
+                    });
+    m_Mark = Mark{file.Device(), file.Inode(), static_cast<off_t>(bytes.size()), file.Modified(),
+                  qvDigestOf(bytes, bytes.size()), true};
+    // Another program wrote a note this one was about to write.
+    std::vector<std::string> stillWaiting;
+    for (std::string& waiting : m_Waiting) {
+        const size_t digest = DigestOfLine(waiting);
+        if (m_OnDisk.count(digest))
+            m_WaitingDigests.erase(digest);
+        else
+            stillWaiting.push_back(std::move(waiting));
+    }
+    m_Waiting.swap(stillWaiting);
+}
+
+bool qvLogAppender::Flush(int lockWaitMs)
+{
+    if (m_Waiting.empty())
+        return true;
+    if (!m_Lock.AcquireWithin(m_LockPath, lockWaitMs)) {
+        NoteLockTrouble();
+        return false;
+    }
+    TakeIn();
+    const int fd = open(m_Path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        NoteTrouble(m_Path + " cannot be written", errno);
+        m_Lock.Release();
+        return false;
+    }
+    std::string lines;
+    for (const std::string& line : m_Waiting)
+        lines += line;
+    const bool written = qvAppendDurably(fd, lines);
+    if (written) {
+        for (const std::string& line : m_Waiting)
+            m_OnDisk.insert(DigestOfLine(line));
+        m_Waiting.clear();
+        m_WaitingDigests.clear();
+        struct stat after;
+        size_t digest = 0;
+        if (fstat(fd, &after) == 0 && qvDigestOfFile(fd, after.st_size, digest))
+            m_Mark = Mark{after.st_dev, after.st_ino, after.st_size, qvModifiedNs(after), digest, true};
+        else
+            m_Mark = Mark();
+        m_Trouble.clear();
+    } else {
+        NoteTrouble(m_Path + " cannot be written", errno);
+    }
+    close(fd);
+    m_Lock.Release();
+    return written;
+}

@@ -1,0 +1,82 @@
+#ifndef QV_LOG_BYTES_H
+#define QV_LOG_BYTES_H
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <vector>
+
+// The notes log as bytes on disk, without the toolkit: its names, reading
+// its records, writing to it durably, and recognising it again. Shared by
+// the window program's log and the headless logger.
+
+// The header line of a whole rewrite, and the prefix that marks header
+// lines when reading (a five-column header included).
+extern const char* const qvLOG_HEADER;
+extern const char* const qvLOG_HEADER_PREFIX;
+extern const char* const qvLOG_DEFAULT_NAME;
+extern const char* const qvLOG_LOCK_NAME;
+
+// The file a path reaches, symbolic links resolved even to a file not yet
+// there (its folder resolved then).
+std::string qvRealFile(const std::string& path);
+// The lock file beside the real file of a log.
+std::string qvLockPathFor(const std::string& logPath);
+
+// Calls onRecord with the fields of every note record from position from
+// on; header lines and lines without a comma are skipped. Linear in the
+// size of bytes, whatever they hold.
+void qvForEachRecord(std::string_view bytes, size_t from,
+                     const std::function<void(const std::vector<std::string>&)>& onRecord);
+// A reader without the lock stops at the last complete line: a line being
+// appended is read later, whole.
+std::string_view qvCompleteLines(std::string_view bytes);
+
+bool qvWriteAll(int fd, const std::string& bytes);
+// Appends lines to a file opened for appending and makes them durable. A
+// last line without its line feed (spreadsheets save so) is ended first.
+// On failure (errno tells why) the file is cut back to where it was: no
+// torn line stays behind.
+bool qvAppendDurably(int fd, const std::string& lines);
+// Whether the file ends in a line without its line feed.
+bool qvLastLineIsOpen(int fd);
+long long qvModifiedNs(const struct stat& st);
+
+// A digest of the first and the last few thousand bytes of bytes [0, end):
+// time stamps are too coarse to tell two writes a few milliseconds apart,
+// and a new file may get the old inode, so a file is recognised by these.
+size_t qvDigestOf(std::string_view bytes, size_t end);
+// The same digest of the first end bytes of an open file; false when they
+// cannot be read.
+bool qvDigestOfFile(int fd, off_t end, size_t& digest);
+
+// A file's bytes, mapped read-only: a large log is parsed where the system
+// caches it, without copying it first.
+class qvMappedFile
+{
+public:
+    explicit qvMappedFile(const std::string& path);
+    qvMappedFile(const qvMappedFile&) = delete;
+    qvMappedFile& operator=(const qvMappedFile&) = delete;
+    ~qvMappedFile();
+    bool IsOk() const { return m_Ok; }
+    std::string_view Bytes() const
+    {
+        return m_Data ? std::string_view(static_cast<const char*>(m_Data), m_Size) : std::string_view();
+    }
+    dev_t Device() const { return m_Device; }
+    ino_t Inode() const { return m_Inode; }
+    long long Modified() const { return m_ModifiedNs; }
+
+private:
+    void* m_Data = nullptr;
+    size_t m_Size = 0;
+    dev_t m_Device = 0;
+    ino_t m_Inode = 0;
+    long long m_ModifiedNs = 0;
+    bool m_Ok = false;
+};
+
+#endif
