@@ -65,10 +65,14 @@ public:
     }
 
 private:
+    // Over every field: a burst of notes that differ only in the fixture
+    // (one device, one second, one text) must not share one key.
     static size_t KeyOf(const qvEntry& entry)
     {
         size_t key = std::hash<std::string_view>{}(entry.Timestamp().GetUtf8());
-        for (std::string_view text : {entry.UID().GetUtf8(), entry.Message().GetUtf8()})
+        for (std::string_view text : {entry.UID().GetUtf8(), entry.Message().GetUtf8(), entry.Date().GetUtf8(),
+                                      entry.Time().GetUtf8(), entry.Show().GetUtf8(), entry.FixtureID().GetUtf8(),
+                                      entry.User().GetUtf8()})
             key ^= std::hash<std::string_view>{}(text) + 0x9e3779b97f4a7c15ULL + (key << 6) + (key >> 2);
         return key;
     }
