@@ -133,6 +133,7 @@ qvMainFrame::~qvMainFrame()
     delete m_Config;
     m_Config = nullptr;
     g_PropertyGrid = nullptr;
+    qvEntry::SetPropertyGrid(nullptr);
     g_MainFrame = nullptr;
 }
 
@@ -150,6 +151,7 @@ void qvMainFrame::CreatePropertyGrid()
 {
     g_PropertyGrid = new bxPropertyGrid(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                         wxPG_SPLITTER_AUTO_CENTER, "wxPropertyGrid");
+    qvEntry::SetPropertyGrid(g_PropertyGrid);
     g_PropertyGrid->SetName("Property");
     g_PropertyGrid->SetCaptionBackgroundColour(Black);
     g_PropertyGrid->SetCellBackgroundColour(PaneBlue);
@@ -555,7 +557,7 @@ void qvMainFrame::OnManualEntry(wxCommandEvent&)
     entry->SetTimestampNow();
     entry->SetUserFromLogin();
     auto lookup = [](const wxString& uid) { return qvFindFixtureHistory(g_Pool->GetObjects(), bxToUtf8(uid)); };
-    auto* wizard = new qvEntryWizard(this, entry, lookup);
+    auto* wizard = new qvEntryWizard(this, entry, lookup, qvProgramPicture());
     wizard->Run();
     if (wizard->GetReturnCode() == wxID_OK) {
         // The note is made when Finish is pressed, and knows what the log

@@ -16,12 +16,13 @@
 #include "Library/Controls/bxFilterList.h"
 #include "Library/Object/bxPool.h"
 #include "Library/PropertyGridBaseClasses/bxPropertyGrid.h"
-#include "app/qvGlobals.h"
 #include "bench/bench_support.h"
 #include "log/qvCsv.h"
 #include "log/qvEntry.h"
 
 namespace {
+
+bxPropertyGrid* g_Grid = nullptr;
 
 void WaitUntil(const std::function<bool()>& condition)
 {
@@ -46,9 +47,9 @@ void MeasureSelection(bxFilterList& list, wxFrame& frame)
     auto start = std::chrono::steady_clock::now();
     PressCtrlA(rows);
     std::printf("Ctrl+A over %zu rows: %.3f s, %zu notes in the grid (target < 0.3 s)\n", rows.GetRowCount(),
-                SecondsSince(start), g_PropertyGrid->GetObjects().size());
+                SecondsSince(start), g_Grid->GetObjects().size());
     start = std::chrono::steady_clock::now();
-    g_PropertyGrid->Tick();
+    g_Grid->Tick();
     std::printf("the property grid showing them: %.3f s\n", SecondsSince(start));
 
     frame.Raise();
@@ -61,7 +62,7 @@ void MeasureSelection(bxFilterList& list, wxFrame& frame)
     wxTheApp->Yield(true);
     start = std::chrono::steady_clock::now();
     input.MouseClick();
-    WaitUntil([&] { return g_PropertyGrid->GetObjects().size() == 1; });
+    WaitUntil([&] { return g_Grid->GetObjects().size() == 1; });
     std::printf("click on one row after Ctrl+A: %.3f s until one note is selected and in the grid, row 5 "
                 "highlighted: %s (target < 0.1 s)\n",
                 SecondsSince(start), rows.IsRowSelected(5) && rows.GetSelectedItemCount() == 1 ? "yes" : "no");
@@ -74,7 +75,7 @@ void MeasureSelection(bxFilterList& list, wxFrame& frame)
         list.RefreshList();
         std::printf("filter \"fan\" %s: %.3f s, %d rows, %zu selected\n",
                     selectAll ? "after Ctrl+A" : "without a selection", SecondsSince(start), rows.GetItemCount(),
-                    g_PropertyGrid->GetObjects().size());
+                    g_Grid->GetObjects().size());
         list.GetFilterCombo()->GetTextCtrl()->ChangeValue("");
         list.RefreshList();
     }
@@ -91,7 +92,8 @@ public:
         const size_t count = 1000000;
         auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1200, 700));
         // Selected notes show themselves in the property grid, as in the program.
-        g_PropertyGrid = new bxPropertyGrid(frame, wxID_ANY, wxPoint(900, 0), wxSize(300, 700), 0, "grid");
+        g_Grid = new bxPropertyGrid(frame, wxID_ANY, wxPoint(900, 0), wxSize(300, 700), 0, "grid");
+        qvEntry::SetPropertyGrid(g_Grid);
         bxSortedPool pool;
         pool.AddSortKey("GenericDescription");
         pool.AddSortKey("GenericTimestamp");

@@ -6,7 +6,6 @@
 
 #include "Library/Object/bxBlockAllocator.h"
 #include "Library/PropertyGridBaseClasses/bxTextCompare.h"
-#include "app/qvGlobals.h"
 #include "log/qvCsv.h"
 #include "log/qvNoteLine.h"
 
@@ -40,7 +39,18 @@ const EntryLabels& Labels()
 
 // Entries are made by the million when a log loads: the first one is built
 // property by property and every later one takes its shape.
-qvEntry::qvEntry() : bxObjectWithProperties(g_PropertyGrid)
+namespace {
+
+bxPropertyGrid* g_EntryGrid = nullptr;
+
+} // namespace
+
+void qvEntry::SetPropertyGrid(bxPropertyGrid* grid)
+{
+    g_EntryGrid = grid;
+}
+
+qvEntry::qvEntry() : bxObjectWithProperties(g_EntryGrid)
 {
     static const qvEntry prototype{BuildProperties()};
     AdoptShapeFrom(prototype);

@@ -11,6 +11,8 @@
 // One note of the log: when it was made, which fixture (RDM UID and fixture
 // ID), the note text, the show and the user. All fields are text and are
 // stored as they were set.
+class bxPropertyGrid;
+
 class qvEntry : public bxObjectWithProperties
 {
 public:
@@ -20,6 +22,9 @@ public:
     // Entries come from a block allocator of their own (see qvEntry.cpp).
     static void* operator new(size_t size);
     static void operator delete(void* block, size_t size);
+
+    // The grid every new entry is bound to (the window's, while it lives).
+    static void SetPropertyGrid(bxPropertyGrid* grid);
 
     void SetTimestampNow();
     void SetTimestampFromText(wxString text);

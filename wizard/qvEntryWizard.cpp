@@ -2,7 +2,6 @@
 
 #include <wx/textctrl.h>
 
-#include "app/qvArt.h"
 #include "log/qvEntry.h"
 #include "wizard/qvRdmUid.h"
 
@@ -76,8 +75,8 @@ void qvWizardPageTextCtrl::StoreUidInOwnForm()
         GetTextCtrl()->SetValue(own);
 }
 
-qvEntryWizard::qvEntryWizard(wxWindow* parent, qvEntry* entry, FixtureLookup lookup)
-    : bxWizard(parent, _("Create new entry"), qvProgramPicture()), m_Entry(entry), m_Lookup(std::move(lookup))
+qvEntryWizard::qvEntryWizard(wxWindow* parent, qvEntry* entry, FixtureLookup lookup, const wxBitmap& picture)
+    : bxWizard(parent, _("Create new entry"), picture), m_Entry(entry), m_Lookup(std::move(lookup))
 {
     SetPageSize(wxSize(400, -1));
     Bind(wxEVT_WIZARD_BEFORE_PAGE_CHANGED, &qvEntryWizard::OnPageChanging, this);

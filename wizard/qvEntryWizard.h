@@ -42,7 +42,9 @@ public:
     // The log's notes about the fixture with the given UID (program's form).
     using FixtureLookup = std::function<qvFixtureHistory(const wxString& uid)>;
 
-    qvEntryWizard(wxWindow* parent, qvEntry* entry, FixtureLookup lookup = FixtureLookup());
+    // picture: the program's, shown beside the pages.
+    qvEntryWizard(wxWindow* parent, qvEntry* entry, FixtureLookup lookup = FixtureLookup(),
+                  const wxBitmap& picture = wxNullBitmap);
     bxWizardPage* CreatePage(int key, bxWizardPage* previous) override;
 
     // What the message page says about the fixture of uid.

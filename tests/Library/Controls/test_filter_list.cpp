@@ -7,7 +7,6 @@
 #include "Library/Controls/bxFilterList.h"
 #include "Library/Object/bxPool.h"
 #include "Library/PropertyGridBaseClasses/bxPropertyGrid.h"
-#include "app/qvGlobals.h"
 #include "log/qvEntry.h"
 #include "tests/gui_support.h"
 
@@ -21,7 +20,7 @@ protected:
     {
         m_Frame = new wxFrame(nullptr, wxID_ANY, "views", wxDefaultPosition, wxSize(1000, 600));
         m_Grid = new bxPropertyGrid(m_Frame, wxID_ANY, wxPoint(700, 0), wxSize(300, 600), 0, "grid");
-        g_PropertyGrid = m_Grid;
+        qvEntry::SetPropertyGrid(m_Grid);
         m_Pool.AddSortKey("GenericDescription");
         m_Pool.AddSortKey("GenericTimestamp");
         m_Pool.AddSortKey("GenericUID");
@@ -38,7 +37,7 @@ protected:
         m_Pool.DeselectAll(true);
         m_Pool.Clear(false, true, false);
         m_Frame->Destroy();
-        g_PropertyGrid = nullptr;
+        qvEntry::SetPropertyGrid(nullptr);
         Pump();
     }
     qvEntry* Add(const char* timestamp, const char* uid, const char* message, bool notify = true)
