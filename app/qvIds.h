@@ -1,15 +1,17 @@
 #ifndef QV_IDS_H
 #define QV_IDS_H
 
-// Window and command ids of the main window; all other commands use the
-// toolkit's stock ids. 6001 is not used.
+#include "Library/Controls/bxWindowIds.h"
+
+// Window and command ids of the main window (all ids live in
+// bxWindowIds.h); all other commands use the toolkit's stock ids.
 enum {
-    ID_TIMER = 6000,
-    ID_SOCKET = 6002,
-    ID_IMPORT_DATA = 6003,
-    ID_MANUAL_ENTRY = 6004,
-    ID_REMOVE_DUPLICATES = 6005,
-    ID_SELECT_NIC = 6006,
+    ID_TIMER = bxWindowIds::Timer,
+    ID_SOCKET = bxWindowIds::Socket,
+    ID_IMPORT_DATA = bxWindowIds::ImportData,
+    ID_MANUAL_ENTRY = bxWindowIds::ManualEntry,
+    ID_REMOVE_DUPLICATES = bxWindowIds::RemoveDuplicates,
+    ID_SELECT_NIC = bxWindowIds::SelectNic,
 };
 
 #endif

@@ -11,11 +11,18 @@
 #include <wx/textctrl.h>
 
 wxDEFINE_EVENT(bxEVT_FILTER_CHANGED, wxCommandEvent);
+#include "Library/Controls/bxWindowIds.h"
+
 wxDEFINE_EVENT(bxEVT_FILTER_SUBMIT, wxCommandEvent);
 
 namespace {
 
-enum { ID_FILTER_TEXT = 6000, ID_DROP_DOWN = 6001, ID_REFRESH = 6002, ID_DEBOUNCE = 6004 };
+enum {
+    ID_FILTER_TEXT = bxWindowIds::FilterText,
+    ID_DROP_DOWN = bxWindowIds::FilterDropDown,
+    ID_REFRESH = bxWindowIds::FilterRefresh,
+    ID_DEBOUNCE = bxWindowIds::FilterDebounce
+};
 
 double ScreenScale()
 {

@@ -383,7 +383,7 @@ void bxFilterList::RestoreLayout(const wxConfigBase& config, const wxString& gro
 wxMenu* bxFilterList::MakeColumnMenu() const
 {
     auto* menu = new wxMenu();
-    for (size_t i = 0; i < m_AvailableLabels.size(); ++i) {
+    for (size_t i = 0; i < m_AvailableLabels.size() && i < bxWindowIds::ColumnChoices; ++i) {
         wxMenuItem* item = menu->AppendCheckItem(ID_FIRST_COLUMN_CHOICE + static_cast<int>(i), m_AvailableLabels[i]);
         item->Check(m_ColumnLabels.Index(m_AvailableLabels[i]) != wxNOT_FOUND);
     }

@@ -1,6 +1,7 @@
 #ifndef BX_FILTER_LIST_H
 #define BX_FILTER_LIST_H
 
+#include "Library/Controls/bxWindowIds.h"
 #include <functional>
 #include <wx/imaglist.h>
 #include <wx/panel.h>
@@ -18,7 +19,12 @@ class wxConfigBase;
 class bxFilterList : public wxPanel
 {
 public:
-    enum { ID_LIST = 6000, ID_FILTER = 6001, ID_REMOVE = 6003, ID_FIRST_COLUMN_CHOICE = 6200 };
+    enum {
+        ID_LIST = bxWindowIds::FilterListList,
+        ID_FILTER = bxWindowIds::FilterListFilter,
+        ID_REMOVE = bxWindowIds::FilterListRemove,
+        ID_FIRST_COLUMN_CHOICE = bxWindowIds::FirstColumnChoice
+    };
 
     bxFilterList(wxWindow* parent, wxWindowID id, bxPool* pool, const wxString& name, const wxString& baseFilter);
     ~bxFilterList() override;
