@@ -1,5 +1,7 @@
 #include "log/qvLockFile.h"
 
+#include "log/qvLogBytes.h"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -26,14 +28,6 @@ long long ModifiedNs(const struct stat& st)
     return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
 }
 
-std::string FolderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // A token no other holder has: random bits, this process and a count.
 std::string NewToken()
 {
@@ -43,20 +37,6 @@ std::string NewToken()
     std::snprintf(text, sizeof text, "%08x%08x-%ld-%u", random(), random(), static_cast<long>(getpid()),
                   counter.fetch_add(1));
     return text;
-}
-
-bool WriteAll(int fd, const std::string& bytes)
-{
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // The lines of a small file, read without following a symbolic link.
@@ -132,7 +112,7 @@ bool qvLockFile::TryCreate(const std::string& lockPath)
     const int fd = open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         return CreateInPlace(lockPath, content);
-    const bool written = WriteAll(fd, content);
+    const bool written = qvWriteAll(fd, content);
     int error = errno;
     close(fd);
     bool linked = false;
@@ -161,7 +141,7 @@ bool qvLockFile::CreateInPlace(const std::string& lockPath, const std::string& c
     const int fd = open(lockPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
-    const bool written = WriteAll(fd, content);
+    const bool written = qvWriteAll(fd, content);
     const int error = errno;
     close(fd);
     if (!written) {
@@ -245,7 +225,7 @@ bool qvLockFile::IsStale(const std::string& lockPath, const struct stat& lock, c
 
 double qvLockFile::AgeByFolderClock(const std::string& lockPath, const struct stat& lock) const
 {
-    const std::string probe = FolderOf(lockPath) + "/.qavlon-clock-" + m_Token;
+    const std::string probe = qvFolderOf(lockPath) + "/.qavlon-clock-" + m_Token;
     const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return -1;

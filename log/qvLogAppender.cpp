@@ -86,9 +86,7 @@ void qvLogAppender::TakeIn()
     if (!file.IsOk())
         return;
     const std::string_view bytes = file.Bytes();
-    const bool appended = m_Mark.Known && file.Device() == m_Mark.Device && file.Inode() == m_Mark.Inode &&
-                          static_cast<size_t>(m_Mark.End) <= bytes.size() &&
-                          qvDigestOf(bytes, static_cast<size_t>(m_Mark.End)) == m_Mark.Digest;
+    const bool appended = m_Mark.StillStartsOf(file);
     if (!appended)
         m_OnDisk.clear();
     std::string line;
@@ -99,8 +97,7 @@ void qvLogAppender::TakeIn()
                             note[i] = fields[i];
                         m_OnDisk.insert(DigestOfLine(qvNoteLine(note)));
                     });
-    m_Mark = Mark{file.Device(), file.Inode(), static_cast<off_t>(bytes.size()), file.Modified(),
-                  qvDigestOf(bytes, bytes.size()), true};
+    m_Mark = qvFileMark::Of(file, bytes);
     // Another program wrote a note this one was about to write.
     std::vector<std::string> stillWaiting;
     for (std::string& waiting : m_Waiting) {
@@ -137,12 +134,7 @@ bool qvLogAppender::Flush(int lockWaitMs)
             m_OnDisk.insert(DigestOfLine(line));
         m_Waiting.clear();
         m_WaitingDigests.clear();
-        struct stat after;
-        size_t digest = 0;
-        if (fstat(fd, &after) == 0 && qvDigestOfFile(fd, after.st_size, digest))
-            m_Mark = Mark{after.st_dev, after.st_ino, after.st_size, qvModifiedNs(after), digest, true};
-        else
-            m_Mark = Mark();
+        m_Mark = qvFileMark::OfOpenFile(fd);
         m_Trouble.clear();
     } else {
         NoteTrouble(m_Path + " cannot be written", errno);

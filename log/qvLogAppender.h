@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "log/qvLockFile.h"
+#include "log/qvLogBytes.h"
 #include "log/qvNoteLine.h"
 
 // Appends notes to a log that running window programs may share, without
@@ -36,14 +37,6 @@ public:
     const std::string& GetTrouble() const { return m_Trouble; }
 
 private:
-    struct Mark {
-        dev_t Device = 0;
-        ino_t Inode = 0;
-        off_t End = 0;
-        long long ModifiedNs = 0;
-        size_t Digest = 0;
-        bool Known = false;
-    };
     static size_t DigestOfLine(std::string_view line);
     void TakeIn();
     void NoteTrouble(const std::string& what, int error);
@@ -52,7 +45,7 @@ private:
     std::string m_Path;
     std::string m_LockPath;
     qvLockFile m_Lock;
-    Mark m_Mark;
+    qvFileMark m_Mark;
     std::unordered_multiset<size_t> m_OnDisk;
     std::vector<std::string> m_Waiting;
     std::unordered_set<size_t> m_WaitingDigests;

@@ -36,12 +36,6 @@ size_t DigestOfHeadAndTail(std::string_view head, std::string_view tail)
     return h ^ (std::hash<std::string_view>{}(tail) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
 }
 
-std::string FolderPart(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-}
-
 std::string NamePart(const std::string& path)
 {
     const size_t slash = path.rfind('/');
@@ -49,6 +43,12 @@ std::string NamePart(const std::string& path)
 }
 
 } // namespace
+
+std::string qvFolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
 
 std::string qvRealFile(const std::string& path)
 {
@@ -60,14 +60,14 @@ std::string qvRealFile(const std::string& path)
         if (length <= 0)
             break;
         const std::string link(target, static_cast<size_t>(length));
-        current = link[0] == '/' ? link : FolderPart(current) + "/" + link;
+        current = link[0] == '/' ? link : qvFolderOf(current) + "/" + link;
     }
     if (char* real = realpath(current.c_str(), nullptr)) {
         const std::string resolved = real;
         free(real);
         return resolved;
     }
-    if (char* real = realpath(FolderPart(current).c_str(), nullptr)) {
+    if (char* real = realpath(qvFolderOf(current).c_str(), nullptr)) {
         const std::string resolved = real;
         free(real);
         return (resolved == "/" ? "" : resolved) + "/" + NamePart(current);
@@ -78,7 +78,7 @@ std::string qvRealFile(const std::string& path)
 std::string qvLockPathFor(const std::string& logPath)
 {
     const std::string real = qvRealFile(logPath);
-    return FolderPart(real) + "/" + qvLOG_LOCK_NAME;
+    return qvFolderOf(real) + "/" + qvLOG_LOCK_NAME;
 }
 
 bool qvLastLineIsOpen(int fd)
@@ -125,7 +125,7 @@ bool qvAppendDurably(int fd, const std::string& lines)
 }
 
 // The digest of bytes [0, end) as a mark keeps it.
-size_t qvDigestOf(std::string_view bytes, size_t end)
+static size_t qvDigestOf(std::string_view bytes, size_t end)
 {
     const size_t tailFrom = end > DigestBytes ? end - DigestBytes : 0;
     return DigestOfHeadAndTail(bytes.substr(0, std::min(end, DigestBytes)), bytes.substr(tailFrom, end - tailFrom));
@@ -133,7 +133,7 @@ size_t qvDigestOf(std::string_view bytes, size_t end)
 
 // The same digest of the first end bytes of an open file; false when they
 // cannot be read.
-bool qvDigestOfFile(int fd, off_t end, size_t& digest)
+static bool qvDigestOfFile(int fd, off_t end, size_t& digest)
 {
     const size_t length = static_cast<size_t>(end);
     std::string head(std::min(length, DigestBytes), '\0'), tail(std::min(length, DigestBytes), '\0');
@@ -203,4 +203,26 @@ qvMappedFile::~qvMappedFile()
 {
     if (m_Data)
         munmap(m_Data, m_Size);
+}
+
+qvFileMark qvFileMark::Of(const qvMappedFile& file, std::string_view read)
+{
+    return qvFileMark{file.Device(), file.Inode(), static_cast<off_t>(read.size()), file.Modified(),
+                      qvDigestOf(read, read.size()), true};
+}
+
+qvFileMark qvFileMark::OfOpenFile(int fd)
+{
+    struct stat st;
+    size_t digest = 0;
+    if (fstat(fd, &st) != 0 || !qvDigestOfFile(fd, st.st_size, digest))
+        return qvFileMark();
+    return qvFileMark{st.st_dev, st.st_ino, st.st_size, qvModifiedNs(st), digest, true};
+}
+
+bool qvFileMark::StillStartsOf(const qvMappedFile& file) const
+{
+    const std::string_view bytes = file.Bytes();
+    return Known && file.Device() == Device && file.Inode() == Inode && static_cast<size_t>(End) <= bytes.size() &&
+           qvDigestOf(bytes, static_cast<size_t>(End)) == Digest;
 }

@@ -24,6 +24,8 @@ extern const char* const qvLOG_LOCK_NAME;
 std::string qvRealFile(const std::string& path);
 // The lock file beside the real file of a log.
 std::string qvLockPathFor(const std::string& logPath);
+// The folder part of a path ("." for a bare name).
+std::string qvFolderOf(const std::string& path);
 
 // Calls onRecord with the fields of every note record from position from
 // on; header lines and lines without a comma are skipped. Linear in the
@@ -43,14 +45,6 @@ bool qvAppendDurably(int fd, const std::string& lines);
 // Whether the file ends in a line without its line feed.
 bool qvLastLineIsOpen(int fd);
 long long qvModifiedNs(const struct stat& st);
-
-// A digest of the first and the last few thousand bytes of bytes [0, end):
-// time stamps are too coarse to tell two writes a few milliseconds apart,
-// and a new file may get the old inode, so a file is recognised by these.
-size_t qvDigestOf(std::string_view bytes, size_t end);
-// The same digest of the first end bytes of an open file; false when they
-// cannot be read.
-bool qvDigestOfFile(int fd, off_t end, size_t& digest);
 
 // A file's bytes, mapped read-only: a large log is parsed where the system
 // caches it, without copying it first.
@@ -77,6 +71,33 @@ private:
     ino_t m_Inode = 0;
     long long m_ModifiedNs = 0;
     bool m_Ok = false;
+};
+
+// What a reader last read or wrote of a log: which file, how far, when it
+// was modified and a digest of its first and last few thousand bytes up to
+// End (time stamps are too coarse to tell two writes a few milliseconds
+// apart, and a new file may get the old inode), so that a different
+// file under the same inode (and within one tick of the file system's
+// clock) is neither read on from the middle nor taken for unchanged.
+struct qvFileMark {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t End = 0;
+    long long ModifiedNs = 0;
+    size_t Digest = 0;
+    bool Known = false;
+
+    // The first read.size() bytes of a mapped file.
+    static qvFileMark Of(const qvMappedFile& file, std::string_view read);
+    // An open file as it stands; unknown when it cannot be read.
+    static qvFileMark OfOpenFile(int fd);
+    // Whether the mapped file is the marked one, grown or not.
+    bool StillStartsOf(const qvMappedFile& file) const;
+    bool operator==(const qvFileMark& o) const
+    {
+        return Known && o.Known && Device == o.Device && Inode == o.Inode && End == o.End &&
+               ModifiedNs == o.ModifiedNs && Digest == o.Digest;
+    }
 };
 
 #endif

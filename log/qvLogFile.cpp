@@ -7,11 +7,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
-#include <unordered_map>
 #include <wx/filename.h>
 
 #include "Library/Object/bxPool.h"
@@ -56,7 +53,7 @@ qvLogFile::~qvLogFile()
 void qvLogFile::SetPath(const wxString& path)
 {
     if (path != m_Path) {
-        m_Mark = FileMark();
+        m_Mark = qvFileMark();
         m_RemovedNotes.clear();
     }
     m_Path = path;
@@ -212,22 +209,6 @@ void qvLogFile::NoteWriteTrouble(const std::string& file, int error)
                                  wxString::FromUTF8(std::strerror(error)));
 }
 
-void qvLogFile::MarkFile(int fd)
-{
-    struct stat st;
-    size_t digest = 0;
-    if (fstat(fd, &st) != 0 || !qvDigestOfFile(fd, st.st_size, digest)) {
-        m_Mark = FileMark();
-        return;
-    }
-    m_Mark = FileMark{st.st_dev, st.st_ino, st.st_size, qvModifiedNs(st), digest, true};
-}
-
-bool qvLogFile::StartMatchesMark(std::string_view bytes, const FileMark& mark)
-{
-    return static_cast<size_t>(mark.End) <= bytes.size() && qvDigestOf(bytes, static_cast<size_t>(mark.End)) == mark.Digest;
-}
-
 size_t qvLogFile::ReadInto(std::string_view bytes, size_t from, bool skipDuplicates, bool makePending)
 {
     std::unique_ptr<qvNoteIndex> index;
@@ -269,8 +250,7 @@ size_t qvLogFile::Load(const wxString& path, bool importMode)
         const std::string_view bytes = current && !locked ? qvCompleteLines(file.Bytes()) : file.Bytes();
         added = ReadInto(bytes, 0, importMode, importMode);
         if (current)
-            m_Mark = FileMark{file.Device(), file.Inode(), static_cast<off_t>(bytes.size()), file.Modified(),
-                              qvDigestOf(bytes, bytes.size()), true};
+            m_Mark = qvFileMark::Of(file, bytes);
     }
     if (locked)
         Lock(false);
@@ -285,14 +265,9 @@ bool qvLogFile::FileChangedSinceMark() const
     const int fd = open(RealFile(m_Path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat st;
-    size_t digest = 0;
-    const bool changed = fstat(fd, &st) != 0 || !m_Mark.Known || st.st_dev != m_Mark.Device ||
-                         st.st_ino != m_Mark.Inode || st.st_size != m_Mark.End ||
-                         qvModifiedNs(st) != m_Mark.ModifiedNs || !qvDigestOfFile(fd, st.st_size, digest) ||
-                         digest != m_Mark.Digest;
+    const bool unchanged = qvFileMark::OfOpenFile(fd) == m_Mark;
     close(fd);
-    return changed;
+    return !unchanged;
 }
 
 void qvLogFile::DropFromPending(const std::unordered_set<const qvEntry*>& written)
@@ -393,15 +368,12 @@ size_t qvLogFile::CatchUp()
     if (!file.IsOk())
         return 0;
     const std::string_view bytes = file.Bytes();
-    const bool sameFile = m_Mark.Known && file.Device() == m_Mark.Device && file.Inode() == m_Mark.Inode &&
-                          StartMatchesMark(bytes, m_Mark);
     size_t added = 0;
-    if (sameFile)
+    if (m_Mark.StillStartsOf(file))
         added = TakeInAppended(bytes, static_cast<size_t>(m_Mark.End));
     else
         added = TakeInReplaced(bytes, m_Mark.Known);
-    m_Mark = FileMark{file.Device(), file.Inode(), static_cast<off_t>(bytes.size()), file.Modified(),
-                      qvDigestOf(bytes, bytes.size()), true};
+    m_Mark = qvFileMark::Of(file, bytes);
     return added;
 }
 
@@ -441,7 +413,7 @@ bool qvLogFile::FlushPending(int lockWaitMs)
         entry->AppendCsvLine(lines);
     const bool written = qvAppendDurably(fd, lines);
     if (written) {
-        MarkFile(fd);
+        m_Mark = qvFileMark::OfOpenFile(fd);
         m_Pending.clear();
         m_Trouble.clear();
     } else {
@@ -541,7 +513,7 @@ bool qvLogFile::Rewrite(const wxString& path, int lockWaitMs)
         if (current) {
             const int readFd = open(target.c_str(), O_RDONLY | O_CLOEXEC);
             if (readFd >= 0) {
-                MarkFile(readFd);
+                m_Mark = qvFileMark::OfOpenFile(readFd);
                 close(readFd);
             }
             m_Pending.clear();

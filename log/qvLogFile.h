@@ -104,20 +104,6 @@ public:
     static bool CreateEmpty(const wxString& path);
 
 private:
-    // What this instance last read or wrote of the current log: which file,
-    // how far, when it was modified and a digest of its first bytes and of
-    // those before End, so that a different file under the same inode (and
-    // within one tick of the file system's clock) is not read on from the
-    // middle nor taken for unchanged.
-    struct FileMark {
-        dev_t Device = 0;
-        ino_t Inode = 0;
-        off_t End = 0;
-        long long ModifiedNs = 0;
-        size_t Digest = 0;
-        bool Known = false;
-    };
-
     bool LockWithin(const wxString& logPath, int waitMs);
     void NoteLockTrouble();
     void NoteWriteTrouble(const std::string& file, int error);
@@ -129,14 +115,13 @@ private:
     size_t TakeInReplaced(std::string_view bytes, bool removeWhatItLacks);
     size_t ReadInto(std::string_view bytes, size_t from, bool skipDuplicates, bool makePending);
     void DropFromPending(const std::unordered_set<const qvEntry*>& written);
-    void MarkFile(int fd);
-    static bool StartMatchesMark(std::string_view bytes, const FileMark& mark);
 
     bxSortedPool& m_Pool;
     wxString m_Path;
     std::vector<qvEntry*> m_Pending;
     double m_OldestPendingSince = 0;
-    FileMark m_Mark;
+    // What this instance last read or wrote of the current log.
+    qvFileMark m_Mark;
     qvLockFile m_Lock;
     wxString m_Trouble;
     // Every note of the pool, built when first asked for.

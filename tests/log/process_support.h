@@ -46,6 +46,17 @@ inline pid_t Spawn(const std::vector<std::string>& arguments, int* stdoutPipe = 
     return pid;
 }
 
+// Everything a helper writes to the pipe, until it closes it.
+inline std::string ReadToEnd(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    close(fd);
+    return text;
+}
+
 inline int WaitExit(pid_t pid)
 {
     int status = 0;

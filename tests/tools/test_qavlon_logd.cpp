@@ -16,12 +16,7 @@ int RunCaptured(const std::vector<std::string>& arguments, std::string& errors)
     bothStreams.insert(bothStreams.end(), arguments.begin(), arguments.end());
     int out = -1;
     const pid_t pid = Spawn(bothStreams, &out);
-    std::string all;
-    char buffer[512];
-    for (ssize_t n; (n = read(out, buffer, sizeof buffer)) > 0;)
-        all.append(buffer, static_cast<size_t>(n));
-    close(out);
-    errors = all;
+    errors = ReadToEnd(out);
     return WaitExit(pid);
 }
 

@@ -63,11 +63,7 @@ std::string Output(const std::vector<std::string>& arguments)
 {
     int out = -1;
     const pid_t pid = Spawn(arguments, &out);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(out, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<size_t>(n));
-    close(out);
+    const std::string text = ReadToEnd(out);
     EXPECT_EQ(WaitExit(pid), 0) << text;
     return text;
 }
