@@ -26,8 +26,8 @@
 #include "log/qvLogFile.h"
 #include "log/qvNoteIndex.h"
 #include "wizard/qvEntryWizard.h"
-#include "Library/Controls/bxFilter.h"
-#include "wizard/qvRdmUid.h"
+#include "Library/Object/bxFilter.h"
+#include "net/qvRdmUid.h"
 #include "net/qvZelNET.h"
 
 namespace {
@@ -433,14 +433,14 @@ bool qvMainFrame::NormalizeFilterValue(const wxString& key, wxString& value)
     const bool uidKey = key.CmpNoCase(_("UID")) == 0 || key.CmpNoCase("GenericUID") == 0;
     if (!uidKey && !(key.empty() && value.Contains(":")))
         return false;
-    const wxString own = qvNormalizeRdmUid(value);
-    if (own.empty()) {
+    const auto uid = qvRdmUid::Parse(value.utf8_string());
+    if (!uid) {
         // Part of a UID: the colon of the other notation is our hyphen.
         if (uidKey)
             value.Replace(":", "-");
         return uidKey;
     }
-    value = own;
+    value = wxString::FromUTF8(uid->ToString());
     return true;
 }
 
@@ -663,7 +663,7 @@ void qvMainFrame::AddNoteFromDatagram(const qvZelNETNote& note)
     entry->Message().SetTextUtf8(note.Message);
     entry->Show().SetTextUtf8(note.Show);
     entry->FixtureID().SetText(wxString::Format("%u", static_cast<unsigned>(note.FixtureId)));
-    entry->UID().SetTextUtf8(qvFormatZelNETUid(note.Uid));
+    entry->UID().SetTextUtf8(note.Uid.ToString());
     if (m_Log->HoldsSameNote(*entry)) {
         delete entry;
         return;

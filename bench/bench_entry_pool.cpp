@@ -8,7 +8,7 @@
 #include <vector>
 #include <wx/init.h>
 
-#include "Library/Controls/bxFilter.h"
+#include "Library/Object/bxFilter.h"
 #include "Library/Object/bxPool.h"
 #include "bench/bench_support.h"
 #include "log/qvCsv.h"

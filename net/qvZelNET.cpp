@@ -94,22 +94,13 @@ bool qvDecodeZelNETNote(const uint8_t* data, size_t length, qvZelNETNote& note)
     namespace L = qvZelNETNoteLayout;
     if (length < qvZELNET_NOTE_SIZE || qvZelNETOpcode(data, length) != qvZELNET_OP_NOTE)
         return false;
-    std::memcpy(note.Uid.data(), data + L::Uid, L::UidSize);
+    note.Uid = qvRdmUid::FromWire(data + L::Uid);
     note.FixtureId = static_cast<uint16_t>(data[L::FixtureId] | (data[L::FixtureId + 1] << 8));
     note.Timestamp = qvDecodeZelNETText(data + L::Timestamp, L::TimestampSize);
     note.Message = qvDecodeZelNETText(data + L::Message, L::MessageSize);
     note.Show = qvDecodeZelNETText(data + L::Show, L::ShowSize);
     note.User = qvDecodeZelNETText(data + L::User, L::UserSize);
     return true;
-}
-
-std::string qvFormatZelNETUid(const std::array<uint8_t, 6>& uid)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%02X%02X-%02X%02X%02X%02X", uid[5], uid[4], uid[3], uid[2], uid[1], uid[0]);
-    if (std::strcmp(text, "0000-00000000") == 0)
-        return "N/A";
-    return text;
 }
 
 std::array<uint8_t, qvZELNET_ANNOUNCE_SIZE> qvEncodeZelNETAnnounce()
@@ -133,7 +124,7 @@ std::vector<uint8_t> qvEncodeZelNETNote(const qvZelNETNote& note, uint16_t opcod
     namespace L = qvZelNETNoteLayout;
     std::vector<uint8_t> datagram(qvZELNET_NOTE_SIZE, 0);
     PutHeader(datagram.data(), opcode);
-    std::memcpy(datagram.data() + L::Uid, note.Uid.data(), L::UidSize);
+    note.Uid.ToWire(datagram.data() + L::Uid);
     datagram[L::FixtureId] = static_cast<uint8_t>(note.FixtureId & 0xFF);
     datagram[L::FixtureId + 1] = static_cast<uint8_t>(note.FixtureId >> 8);
     PutText(datagram.data() + L::Timestamp, L::TimestampSize, note.Timestamp);

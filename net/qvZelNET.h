@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "net/qvRdmUid.h"
+
 // The zelNET datagram layouts. Pure data: this file opens no socket.
 //
 // Every datagram starts with "zelNET", a big-endian version and a
@@ -26,7 +28,7 @@ constexpr size_t qvZELNET_RECEIVE_BUFFER = 1536;
 
 // Field offsets and widths of a note datagram.
 namespace qvZelNETNoteLayout {
-constexpr size_t Uid = 10, UidSize = 6;
+constexpr size_t Uid = 10, UidSize = qvRdmUid::WireSize;
 constexpr size_t FixtureId = 16;
 constexpr size_t Timestamp = 18, TimestampSize = 15;
 constexpr size_t Message = 33, MessageSize = 256;
@@ -36,7 +38,7 @@ constexpr size_t User = 353, UserSize = 40;
 
 // A received note; texts are UTF-8.
 struct qvZelNETNote {
-    std::array<uint8_t, 6> Uid{};
+    qvRdmUid Uid;
     uint16_t FixtureId = 0;
     std::string Timestamp;
     std::string Message;
@@ -51,10 +53,6 @@ uint16_t qvZelNETOpcode(const uint8_t* data, size_t length);
 // the note's and the datagram holds the whole note layout; the magic and
 // version are not checked, as peers rely on.
 bool qvDecodeZelNETNote(const uint8_t* data, size_t length, qvZelNETNote& note);
-
-// The UID's text: "%02X%02X-%02X%02X%02X%02X" over the manufacturer ID and
-// then the device ID, most significant byte first; "N/A" when all zero.
-std::string qvFormatZelNETUid(const std::array<uint8_t, 6>& uid);
 
 // A text field: up to its NUL, or the field's end when it has none. Bytes
 // that are not valid UTF-8 become U+FFFD; the rest of the text is kept.

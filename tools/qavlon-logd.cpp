@@ -47,7 +47,7 @@ public:
     {
         qvNoteFields fields;
         qvSetNoteMoment(fields, qvSecondsOfMilliseconds(note.Timestamp));
-        fields[qvNOTE_UID] = qvFormatZelNETUid(note.Uid);
+        fields[qvNOTE_UID] = note.Uid.ToString();
         fields[qvNOTE_MESSAGE] = note.Message;
         fields[qvNOTE_SHOW] = note.Show;
         fields[qvNOTE_FIXTURE] = std::to_string(note.FixtureId);

@@ -41,20 +41,6 @@ struct Options {
     int Seconds = 5;
 };
 
-bool ParseUid(const std::string& text, std::array<uint8_t, 6>& uid)
-{
-    std::string hex;
-    for (char c : text)
-        if (std::isxdigit(static_cast<unsigned char>(c)))
-            hex += c;
-    if (hex.size() != 12)
-        return false;
-    // Manufacturer ID then device ID, most significant first; sent least first.
-    for (int i = 0; i < 6; ++i)
-        uid[5 - i] = static_cast<uint8_t>(std::strtoul(hex.substr(static_cast<size_t>(i) * 2, 2).c_str(), nullptr, 16));
-    return true;
-}
-
 int OpenSocket(uint16_t port)
 {
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
@@ -106,10 +92,12 @@ int Listen(const Options& options)
 int Send(const Options& options)
 {
     qvZelNETNote note;
-    if (!ParseUid(options.Uid, note.Uid)) {
-        std::fprintf(stderr, "zelnet-note: a UID has 12 hexadecimal digits, such as 7A70-FFFFFF00\n");
+    const auto uid = qvRdmUid::Parse(options.Uid);
+    if (!uid) {
+        std::fprintf(stderr, "zelnet-note: a UID has 12 hexadecimal digits, such as 7A70-FFFFFF00 or 7a70:ffffff00\n");
         return 2;
     }
+    note.Uid = *uid;
     note.FixtureId = static_cast<uint16_t>(options.Fixture);
     note.Timestamp = options.Time.empty() ? std::to_string(NowMs()) : options.Time;
     note.Message = options.Message;

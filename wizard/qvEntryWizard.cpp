@@ -3,13 +3,21 @@
 #include <wx/textctrl.h>
 
 #include "log/qvEntry.h"
-#include "wizard/qvRdmUid.h"
+#include "net/qvRdmUid.h"
 
 namespace {
 
 const wxString ScanMarker = "UID: ";
 constexpr size_t UidLength = 13; // as in 1234-56789ABC
 constexpr size_t LatestMessageShown = 160;
+
+// The log's form of a UID typed or scanned in one of the usual notations;
+// empty when the text is no UID.
+wxString UidInLogForm(const wxString& text)
+{
+    const auto uid = qvRdmUid::Parse(text.utf8_string());
+    return uid ? wxString::FromUTF8(uid->ToString()) : wxString();
+}
 
 } // namespace
 
@@ -61,7 +69,7 @@ void qvWizardPageTextCtrl::OnText(wxCommandEvent& event)
 void qvWizardPageTextCtrl::ShowWhetherUid()
 {
     const wxString text = GetTextCtrl()->GetValue();
-    if (text.empty() || text.Contains(ScanMarker) || !qvNormalizeRdmUid(text).empty()) {
+    if (text.empty() || text.Contains(ScanMarker) || !UidInLogForm(text).empty()) {
         ShowProblem(wxEmptyString);
         return;
     }
@@ -70,7 +78,7 @@ void qvWizardPageTextCtrl::ShowWhetherUid()
 
 void qvWizardPageTextCtrl::StoreUidInOwnForm()
 {
-    const wxString own = qvNormalizeRdmUid(GetTextCtrl()->GetValue());
+    const wxString own = UidInLogForm(GetTextCtrl()->GetValue());
     if (!own.empty() && own != GetTextCtrl()->GetValue())
         GetTextCtrl()->SetValue(own);
 }
@@ -107,7 +115,7 @@ bxWizardPage* qvEntryWizard::CreatePage(int key, bxWizardPage* previous)
 
 wxString qvEntryWizard::FixtureInformation()
 {
-    const wxString uid = qvNormalizeRdmUid(m_Entry->UID().GetValueAsString());
+    const wxString uid = UidInLogForm(m_Entry->UID().GetValueAsString());
     if (uid.empty() || !m_Lookup)
         return wxString();
     if (uid != m_DescribedUid) {

@@ -6,7 +6,7 @@
 #include <wx/panel.h>
 #include <wx/timer.h>
 
-#include "Library/Controls/bxFilter.h"
+#include "Library/Object/bxFilter.h"
 
 class wxButton;
 class wxComboCtrl;

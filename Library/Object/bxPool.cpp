@@ -2,7 +2,7 @@
 
 #include <unordered_set>
 
-#include "Library/Controls/bxFilter.h"
+#include "Library/Object/bxFilter.h"
 #include "Library/PropertyGridBaseClasses/bxText.h"
 #include "Library/PropertyGridBaseClasses/bxTextCompare.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "Library/Controls/bxFilter.h"
+#include "Library/Object/bxFilter.h"
 #include "Library/Object/bxPool.h"
 #include "app/qvMainFrame.h"
 #include "log/qvEntry.h"

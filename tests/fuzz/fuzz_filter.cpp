@@ -6,7 +6,7 @@
 #include <vector>
 #include <wx/init.h>
 
-#include "Library/Controls/bxFilter.h"
+#include "Library/Object/bxFilter.h"
 #include "Library/Object/bxPool.h"
 #include "log/qvEntry.h"
 

@@ -39,6 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<uint8_t> ack = qvBuildZelNETAcknowledgement(datagram.data(), datagram.size());
     if (ack.size() != qvZELNET_NOTE_SIZE || qvZelNETOpcode(ack.data(), ack.size()) != (qvZELNET_OP_NOTE | qvZELNET_ACK_FLAG))
         std::abort();
-    qvFormatZelNETUid(note.Uid);
+    const auto reparsed = qvRdmUid::Parse(note.Uid.ToString());
+    if (!note.Uid.IsZero() && (!reparsed || *reparsed != note.Uid))
+        std::abort();
     return 0;
 }

@@ -122,7 +122,7 @@ protected:
 qvZelNETNote SampleNote()
 {
     qvZelNETNote note;
-    note.Uid = {0x0D, 0x1C, 0x2B, 0x3A, 0xF7, 0x7F};
+    note.Uid = qvRdmUid(0x7FF7, 0x3A2B1C0D);
     note.FixtureId = 17;
     note.Timestamp = "1623844800123";
     note.Message = "gobo wheel stuck, noisy";

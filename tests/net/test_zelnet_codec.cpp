@@ -29,18 +29,13 @@ TEST(ZelNETCodec, DecodesTheNoteFields)
     const std::vector<uint8_t> d = GoldenNote();
     qvZelNETNote note;
     ASSERT_TRUE(qvDecodeZelNETNote(d.data(), d.size(), note));
-    EXPECT_EQ(qvFormatZelNETUid(note.Uid), "ABCD-12345678");
+    EXPECT_EQ(note.Uid, qvRdmUid(0xABCD, 0x12345678));
+    EXPECT_EQ(note.Uid.ToString(), "ABCD-12345678");
     EXPECT_EQ(note.FixtureId, 12345);
     EXPECT_EQ(note.Timestamp, "1623844800123");
     EXPECT_EQ(note.Message, "lamp flickers");
     EXPECT_EQ(note.Show, "Summer Tour");
     EXPECT_EQ(note.User, "ann");
-}
-
-TEST(ZelNETCodec, AllZeroUidIsNotAvailable)
-{
-    EXPECT_EQ(qvFormatZelNETUid({0, 0, 0, 0, 0, 0}), "N/A");
-    EXPECT_EQ(qvFormatZelNETUid({1, 0, 0, 0, 0, 0}), "0000-00000001");
 }
 
 TEST(ZelNETCodec, AcknowledgementDiffersOnlyInByteEight)
@@ -106,7 +101,7 @@ TEST(ZelNETCodec, TextFields)
 TEST(ZelNETCodec, EncodingANoteGivesTheGoldenBytes)
 {
     qvZelNETNote note;
-    note.Uid = {0x78, 0x56, 0x34, 0x12, 0xCD, 0xAB};
+    note.Uid = qvRdmUid(0xABCD, 0x12345678);
     note.FixtureId = 12345;
     note.Timestamp = "1623844800123";
     note.Message = "lamp flickers";

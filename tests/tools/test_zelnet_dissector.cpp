@@ -73,7 +73,7 @@ TEST(ZelNETDissector, NamesEveryFieldOfNotesAcknowledgementsAndAnnounces)
     TempFolder folder;
     const std::string capture = folder.File("zelnet.pcap");
     qvZelNETNote note;
-    note.Uid = {0x0D, 0x1C, 0x2B, 0x3A, 0xF7, 0x7F};
+    note.Uid = qvRdmUid(0x7FF7, 0x3A2B1C0D);
     note.FixtureId = 417;
     note.Timestamp = "1765800000123";
     note.Message = "Gobo 3 stuck, Ré-lampé";

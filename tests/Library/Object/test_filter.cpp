@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "Library/Controls/bxFilter.h"
+#include "Library/Object/bxFilter.h"
 #include "Library/Object/bxPool.h"
 #include "log/qvEntry.h"
 

@@ -1,4 +1,4 @@
-#include "Library/Controls/bxFilter.h"
+#include "Library/Object/bxFilter.h"
 
 #include <algorithm>
 #include <cstring>
