@@ -116,11 +116,18 @@ int Send(const Options& options)
         close(fd);
         return 2;
     }
-    // Each note carries its number in the fixture ID's place when several go.
+    // Each note carries its number in the fixture ID's place when several
+    // go; past 65,536 notes the time moves on a second (the log keeps
+    // seconds), so that no two notes are the same note sent twice.
     std::vector<std::vector<uint8_t>> datagrams;
+    const long long firstTime = std::strtoll(note.Timestamp.c_str(), nullptr, 10);
+    constexpr long FixtureIds = 65536;
     for (long i = 0; i < options.Count; ++i) {
-        if (options.Count > 1)
-            note.FixtureId = static_cast<uint16_t>(i);
+        if (options.Count > 1) {
+            note.FixtureId = static_cast<uint16_t>(i % FixtureIds);
+            if (i >= FixtureIds)
+                note.Timestamp = std::to_string(firstTime + i / FixtureIds * 1000);
+        }
         datagrams.push_back(qvEncodeZelNETNote(note));
     }
     // At most Window notes are waiting for their acknowledgement at a time,
