@@ -1,5 +1,6 @@
 #include "app/qvArt.h"
 
+#include <wx/bmpbndl.h>
 #include <wx/dcmemory.h>
 
 namespace {
@@ -57,24 +58,9 @@ wxBitmap qvManualEntryToolImage()
 
 wxBitmap qvProgramPicture()
 {
-    wxMemoryDC dc;
-    wxBitmap bitmap = Canvas(218, dc, ArtBlue);
-    // A stage light: a lamp housing throwing a beam onto a floor.
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(wxColour(255, 214, 90)));
-    const wxPoint beam[] = {wxPoint(80, 70), wxPoint(120, 70), wxPoint(196, 200), wxPoint(22, 200)};
-    dc.DrawPolygon(4, beam);
-    dc.SetBrush(wxBrush(wxColour(60, 60, 60)));
-    dc.DrawRoundedRectangle(70, 22, 60, 52, 8);
-    dc.SetBrush(wxBrush(wxColour(150, 150, 150)));
-    dc.DrawRectangle(96, 6, 8, 18);
-    dc.SetBrush(wxBrush(ArtWhite));
-    dc.DrawEllipse(85, 62, 30, 14);
-    dc.SetTextForeground(ArtWhite);
-    dc.SetFont(wxFont(wxFontInfo(20).Bold()));
-    dc.DrawText("R!Q", 150, 20);
-    dc.SelectObject(wxNullBitmap);
-    return bitmap;
+    // A stage light throwing its beam onto the floor, with the program's name.
+    const wxSize size(218, 218);
+    return wxBitmapBundle::FromSVG(qvProgramSvg(), size).GetBitmap(size);
 }
 
 wxIcon qvProgramIcon()

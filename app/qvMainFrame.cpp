@@ -29,6 +29,7 @@
 #include "Library/Object/bxFilter.h"
 #include "net/qvRdmUid.h"
 #include "net/qvZelNET.h"
+#include "qvVersion.h"
 
 namespace {
 
@@ -62,10 +63,10 @@ wxString qvVersionText()
     // __DATE__ pads single-digit days with a space: "Dec  5 2026".
     wxString date(__DATE__);
     date.Replace("  ", " ");
-    return wxString("1.0b7") + " (" + date + ")";
+    return wxString(QV_VERSION) + " (" + date + ")";
 }
 
-qvMainFrame::qvMainFrame()
+qvMainFrame::qvMainFrame(const wxString& requestedLog)
     : wxFrame(nullptr, wxID_ANY, "Qavlon R!Q", wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE, "frame"),
       m_AuiManager(nullptr, wxAUI_MGR_DEFAULT),
       m_Timer(this, ID_TIMER),
@@ -103,7 +104,7 @@ qvMainFrame::qvMainFrame()
     CreateStatusBar(3);
     const int statusWidths[] = {-3, 260, -2};
     SetStatusWidths(3, statusWidths);
-    LoadStartupLog();
+    LoadStartupLog(requestedLog);
     UpdateStatusBar();
 }
 
@@ -286,7 +287,20 @@ void qvMainFrame::RememberLogPath(const wxString& path)
     m_Config->Flush();
 }
 
-void qvMainFrame::LoadStartupLog()
+void qvMainFrame::LoadStartupLog(const wxString& requestedLog)
+{
+    if (requestedLog.empty()) {
+        LoadLastLog();
+    } else if (wxFileName::FileExists(requestedLog)) {
+        m_Log->SetPath(requestedLog);
+        LoadLog(requestedLog, false);
+        RememberLogPath(requestedLog);
+    } else {
+        m_OfferedNewLog = requestedLog;
+    }
+}
+
+void qvMainFrame::LoadLastLog()
 {
     const wxString lastFile = m_Config->Read(qvCONFIG_LAST_FILE, wxString());
     if (!lastFile.empty() && wxFileName::FileExists(lastFile)) {
@@ -297,11 +311,26 @@ void qvMainFrame::LoadStartupLog()
 
 void qvMainFrame::OfferNewLogIfNone()
 {
+    if (!m_OfferedNewLog.empty() && !OfferRequestedLogAsNew())
+        LoadLastLog();
     if (GetLogPath().empty())
         ChooseLogLocation();
     // Back to the window, so that its shortcuts work without a click.
     Raise();
     m_EntryList->GetList()->SetFocus();
+}
+
+bool qvMainFrame::OfferRequestedLogAsNew()
+{
+    const wxString path = m_OfferedNewLog;
+    m_OfferedNewLog.clear();
+    wxMessageDialog question(this,
+                             wxString::Format(_("The log %s does not exist. Start a new log there?"), path),
+                             _("New"), wxYES_NO | wxICON_QUESTION);
+    if (question.ShowModal() != wxID_YES)
+        return false;
+    StartNewLogAt(path);
+    return true;
 }
 
 void qvMainFrame::LoadLog(const wxString& path, bool importMode)
@@ -372,6 +401,11 @@ void qvMainFrame::StartNewLogIn(const wxString& folder)
             OpenLog(path);
         return;
     }
+    StartNewLogAt(path);
+}
+
+void qvMainFrame::StartNewLogAt(const wxString& path)
+{
     // The old log keeps its notes (pending ones are written to it first);
     // the new one starts empty.
     ClearLog();

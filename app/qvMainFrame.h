@@ -25,7 +25,9 @@ struct qvFixtureHistory;
 class qvMainFrame : public wxFrame, public qvZelNETNoteSink
 {
 public:
-    qvMainFrame();
+    // requestedLog: a log named on the command line, opened instead of the
+    // last one (and asked about, when it does not exist yet).
+    explicit qvMainFrame(const wxString& requestedLog = wxString());
     ~qvMainFrame() override;
 
     wxConfigBase* GetConfig() const { return m_Config; }
@@ -38,8 +40,9 @@ public:
     void SaveLog(const wxString& path);
     void SaveLogAs(const wxString& path);
     void ChooseLogLocation();
-    // At start-up, once the window is shown: asks for a folder when no log
-    // was found, then gives the window the keyboard focus.
+    // At start-up, once the window is shown: offers a log named on the
+    // command line that does not exist yet as a new log, asks for a folder
+    // when there is still no log, then gives the window the keyboard focus.
     void OfferNewLogIfNone();
     // path with ".csv" added when it has no extension.
     static wxString WithCsvExtension(const wxString& path);
@@ -47,6 +50,8 @@ public:
     void ShowNotice(const wxString& notice);
     // What New does once a folder is chosen.
     void StartNewLogIn(const wxString& folder);
+    // Starts an empty log in the file path, which does not exist yet.
+    void StartNewLogAt(const wxString& path);
     // What Open does once a file is chosen: the log in memory is replaced.
     void OpenLog(const wxString& path);
     void FlushPendingEntries();
@@ -96,7 +101,9 @@ private:
     void CreateToolBarWithTools();
     void CreateMenuBar();
 
-    void LoadStartupLog();
+    void LoadStartupLog(const wxString& requestedLog);
+    void LoadLastLog();
+    bool OfferRequestedLogAsNew();
     void RestoreNetworkInterface();
     void AnnounceOnChosenInterface();
     wxString CurrentLogFolder() const;
@@ -140,6 +147,7 @@ private:
     // CSV lines of removed notes, kept beside the log before the rewrite.
     std::string m_RemovedLines;
     wxString m_Notice;
+    wxString m_OfferedNewLog; // named on the command line, not there yet
     long m_NoticeUntil = 0;
     static constexpr long NoticeSeconds = 8;
     static constexpr const char* ListLayoutGroup = "/EntryList";

@@ -1,17 +1,34 @@
 #include "app/qvQavlonRIQApp.h"
 
+#include <wx/log.h>
 #include <wx/sysopt.h>
 
+#include "app/qvCommandLine.h"
 #include "app/qvMainFrame.h"
 
-wxIMPLEMENT_APP(qvQavlonRIQApp);
+wxIMPLEMENT_APP_NO_MAIN(qvQavlonRIQApp);
 
 bool qvQavlonRIQApp::OnInit()
 {
+    // The display is there: messages go to windows again.
+    delete wxLog::SetActiveTarget(nullptr);
     wxSystemOptions::SetOption("mac.listctrl.always_use_generic", 1);
-    m_Frame = new qvMainFrame();
+    m_Frame = new qvMainFrame(m_RequestedLog);
     m_Frame->Show(true);
     // Questions come after the window: the user sees what is asking.
     m_Frame->CallAfter(&qvMainFrame::OfferNewLogIfNone);
     return true;
+}
+
+int main(int argc, char** argv)
+{
+    // The command line is answered before the toolkit opens a display.
+    const qvCommandLine commandLine = qvParseCommandLine(argc, argv, stdout, stderr);
+    if (commandLine.Exit)
+        return commandLine.ExitCode;
+    // Until the display is open, messages go to standard error: without a
+    // display the toolkit would try to show its complaint in a window.
+    wxLog::SetActiveTarget(new wxLogStderr);
+    wxApp::SetInstance(new qvQavlonRIQApp(commandLine.LogPath));
+    return wxEntry(argc, argv);
 }

@@ -19,6 +19,7 @@
 #include "log/qvNoteLine.h"
 #include "net/qvUdpSocket.h"
 #include "net/qvZelNETIntake.h"
+#include "qvVersion.h"
 
 namespace {
 
@@ -179,6 +180,9 @@ int main(int argc, char** argv)
             options.Quiet = true;
         else if (arg == "--help" || arg == "-h") {
             std::fputs(UsageLine, stdout);
+            return 0;
+        } else if (arg == "--version") {
+            std::puts("qavlon-logd " QV_VERSION);
             return 0;
         } else
             return Usage("unknown argument " + arg);

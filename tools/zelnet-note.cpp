@@ -4,6 +4,7 @@
 //   zelnet-note [--host H] [--uid 7A70-FFFFFF00] [--fixture N] [--time MS]
 //               [--show S] [--user U] [--count N] [--wait-ms MS] MESSAGE
 //   zelnet-note --listen [--seconds N]
+//   zelnet-note --help | --version
 //
 // Exit status 0 when every note was acknowledged, 1 when some were not, 2
 // on a usage or socket error.
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "net/qvZelNET.h"
+#include "qvVersion.h"
 
 namespace {
 
@@ -188,6 +190,14 @@ int Send(const Options& options)
     return remaining == 0 ? 0 : 1;
 }
 
+const char* const Usage =
+    "usage: zelnet-note [--host H] [--uid 7A70-FFFFFF00] [--fixture N] [--time MS]\n"
+    "                   [--show S] [--user U] [--count N] [--wait-ms MS] [--retries N] MESSAGE\n"
+    "       zelnet-note --listen [--seconds N]\n"
+    "Sends a fixture note over zelNET to UDP 8225 of H (default 127.0.0.1) and waits for\n"
+    "its acknowledgement; or listens on UDP 8224 for announces.\n"
+    "Exit status: 0 all acknowledged, 1 some not, 2 usage or socket error.\n";
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -213,8 +223,14 @@ int main(int argc, char** argv)
         else if (arg == "--retries") options.Retries = std::atoi(value().c_str());
         else if (arg == "--listen") options.Listen = true;
         else if (arg == "--seconds") options.Seconds = std::atoi(value().c_str());
-        else if (!arg.empty() && arg[0] == '-') {
-            std::fprintf(stderr, "zelnet-note: unknown option %s\n", arg.c_str());
+        else if (arg == "--help" || arg == "-h") {
+            std::fputs(Usage, stdout);
+            return 0;
+        } else if (arg == "--version") {
+            std::puts("zelnet-note " QV_VERSION);
+            return 0;
+        } else if (!arg.empty() && arg[0] == '-') {
+            std::fprintf(stderr, "zelnet-note: unknown option %s\n%s", arg.c_str(), Usage);
             return 2;
         } else options.Message = arg;
     }

@@ -220,4 +220,57 @@ TEST(StartUp, AStaleLastLogIsNotLoadedAndCancellingLeavesNoLog)
     EXPECT_TRUE(WaitFor([] { return g_MainFrame == nullptr; }));
 }
 
+TEST(StartUp, ALogNamedOnTheCommandLineIsOpenedAndBecomesTheLastLog)
+{
+    TempFolder folder;
+    const std::string last = folder.File("last.csv");
+    const std::string named = folder.File("named.csv");
+    WriteBytes(last, "1000,d,t,AAAA-00000001,from the last log,s,1,u\n");
+    WriteBytes(named, "2000,d,t,AAAA-00000002,from the named log,s,2,u\n");
+    SetLastFile(last);
+    auto* frame = new qvMainFrame(named);
+    frame->OfferNewLogIfNone(); // nothing to ask: no dialog may come
+    EXPECT_EQ(frame->GetLogPath(), wxString(named));
+    ASSERT_EQ(g_Pool->GetCount(), 1u);
+    EXPECT_EQ(static_cast<qvEntry*>(*g_Pool->GetObjects().begin())->Message().GetValueAsString(), "from the named log");
+    EXPECT_EQ(GetLastFile(), wxString(named));
+    frame->Destroy();
+    EXPECT_TRUE(WaitFor([] { return g_MainFrame == nullptr; }));
+}
+
+TEST(StartUp, ANamedLogThatDoesNotExistIsOfferedAsANewLog)
+{
+    struct Case {
+        int Answer;
+        bool Created;
+    };
+    for (const Case c : {Case{wxID_YES, true}, Case{wxID_NO, false}}) {
+        TempFolder folder;
+        const std::string last = folder.File("last.csv");
+        const std::string named = folder.File("tour.csv");
+        WriteBytes(last, "1000,d,t,AAAA-00000001,from the last log,s,1,u\n");
+        SetLastFile(last);
+        auto* frame = new qvMainFrame(named);
+        frame->Show(true);
+        Pump();
+        EXPECT_TRUE(frame->GetLogPath().empty()) << "nothing is opened before the user answers";
+        {
+            wxTEST_DIALOG(frame->OfferNewLogIfNone(), wxExpectModal<wxMessageDialog>(c.Answer));
+        }
+        if (c.Created) {
+            EXPECT_EQ(frame->GetLogPath(), wxString(named));
+            EXPECT_EQ(ReadBytes(named), std::string(qvLOG_HEADER) + "\n");
+            EXPECT_EQ(g_Pool->GetCount(), 0u);
+            EXPECT_EQ(GetLastFile(), wxString(named));
+        } else {
+            EXPECT_FALSE(wxFileExists(named));
+            EXPECT_EQ(frame->GetLogPath(), wxString(last));
+            EXPECT_EQ(g_Pool->GetCount(), 1u);
+            EXPECT_EQ(GetLastFile(), wxString(last));
+        }
+        frame->Destroy();
+        EXPECT_TRUE(WaitFor([] { return g_MainFrame == nullptr; }));
+    }
+}
+
 } // namespace
