@@ -12,6 +12,9 @@ enum {
     ID_MANUAL_ENTRY = bxWindowIds::ManualEntry,
     ID_REMOVE_DUPLICATES = bxWindowIds::RemoveDuplicates,
     ID_SELECT_NIC = bxWindowIds::SelectNic,
+    ID_NOTES_OF_FIXTURE = bxWindowIds::NotesOfFixture,
+    ID_EXPORT = bxWindowIds::Export,
+    ID_PRINT_LABELS = bxWindowIds::PrintLabels,
 };
 
 #endif

@@ -47,6 +47,7 @@ wxBEGIN_EVENT_TABLE(qvMainFrame, wxFrame)
     EVT_MENU(ID_IMPORT_DATA, qvMainFrame::OnImportData)
     EVT_MENU(ID_MANUAL_ENTRY, qvMainFrame::OnManualEntry)
     EVT_MENU(ID_SELECT_NIC, qvMainFrame::OnSelectNic)
+    EVT_MENU(ID_NOTES_OF_FIXTURE, qvMainFrame::OnNotesOfFixture)
     EVT_MENU(ID_REMOVE_DUPLICATES, qvMainFrame::OnRemoveDuplicates)
     EVT_MENU(wxID_NEW, qvMainFrame::OnNew)
     EVT_MENU(wxID_ABOUT, qvMainFrame::OnAbout)
@@ -185,6 +186,26 @@ void qvMainFrame::CreateEntryList()
     m_EntryList->SetRemovalQuestion([this](size_t count) { return AskBeforeRemoving(count); });
     m_EntryList->SetCopyFormatter(&qvMainFrame::NotesAsCsv);
     bxFilter::SetValueNormalizer(&qvMainFrame::NormalizeFilterValue);
+    // A double-click (or Enter) on a row shows that fixture's history.
+    m_EntryList->GetList()->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& event) {
+        event.Skip();
+        if (auto* entry = dynamic_cast<qvEntry*>(m_EntryList->GetList()->GetObject(event.GetIndex())))
+            ShowNotesOfFixture(entry->UID().GetValueAsString());
+    });
+}
+
+void qvMainFrame::ShowNotesOfFixture(const wxString& uid)
+{
+    m_EntryList->GetFilterCombo()->ChooseFromHistory(bxFilter::ExactTerm(_("UID"), uid));
+}
+
+void qvMainFrame::OnNotesOfFixture(wxCommandEvent&)
+{
+    const std::vector<long> selected = m_EntryList->GetList()->GetSelectedRows();
+    if (selected.empty())
+        return;
+    if (auto* entry = dynamic_cast<qvEntry*>(m_EntryList->GetList()->GetObject(selected.front())))
+        ShowNotesOfFixture(entry->UID().GetValueAsString());
 }
 
 void qvMainFrame::SetUpDockingManager()

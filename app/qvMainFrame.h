@@ -48,6 +48,9 @@ public:
     static wxString WithCsvExtension(const wxString& path);
     // Says something in the status bar for a few seconds.
     void ShowNotice(const wxString& notice);
+    // Filters the list down to the notes of one fixture (its UID, exactly);
+    // the filter's history keeps it.
+    void ShowNotesOfFixture(const wxString& uid);
     // What New does once a folder is chosen.
     void StartNewLogIn(const wxString& folder);
     // Starts an empty log in the file path, which does not exist yet.
@@ -113,6 +116,7 @@ private:
     void OnIdle(wxIdleEvent& event);
     void OnSocket(wxSocketEvent& event);
     void OnSelectNic(wxCommandEvent& event);
+    void OnNotesOfFixture(wxCommandEvent& event);
     void OnNicChanged(wxCommandEvent& event);
     void OnNew(wxCommandEvent& event);
     void OnOpen(wxCommandEvent& event);

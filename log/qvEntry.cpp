@@ -2,8 +2,10 @@
 
 #include <wx/datetime.h>
 #include <wx/intl.h>
+#include <wx/menu.h>
 #include <wx/utils.h>
 
+#include "Library/Controls/bxWindowIds.h"
 #include "Library/Object/bxBlockAllocator.h"
 #include "Library/PropertyGridBaseClasses/bxTextCompare.h"
 #include "log/qvCsv.h"
@@ -151,6 +153,18 @@ void qvEntry::SetTimestampFromText(wxString text)
 void qvEntry::SetUserFromLogin()
 {
     m_User.SetText(wxGetUserName());
+}
+
+void qvEntry::AddContextMenuItems(wxMenu* menu)
+{
+    menu->AppendSeparator();
+    menu->Append(bxWindowIds::NotesOfFixture, _("Notes of this fixture"));
+}
+
+void qvEntry::OnContextMenuCommand(wxCommandEvent& event, wxWindow*)
+{
+    if (event.GetId() == bxWindowIds::NotesOfFixture)
+        event.Skip(); // up to the window, which owns the filter
 }
 
 void qvEntry::AppendCsvLine(std::string& out) const

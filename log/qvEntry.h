@@ -39,6 +39,11 @@ public:
     // Sets the fields from the split fields of one record, in file order.
     void SetFromCsvFields(const std::vector<std::string>& fields);
 
+    // "Notes of this fixture" in the list's context menu; the window
+    // carries it out.
+    void AddContextMenuItems(wxMenu* menu) override;
+    void OnContextMenuCommand(wxCommandEvent& event, wxWindow* view) override;
+
     bxStringProperty& Timestamp() { return m_Timestamp; }
     bxStringProperty& UID() { return m_UID; }
     bxStringProperty& Date() { return m_Date; }

@@ -14,6 +14,9 @@ constexpr int ImportData = 6003;
 constexpr int ManualEntry = 6004;
 constexpr int RemoveDuplicates = 6005;
 constexpr int SelectNic = 6006;
+constexpr int NotesOfFixture = 6007;
+constexpr int Export = 6008;
+constexpr int PrintLabels = 6009;
 
 // The filtered list.
 constexpr int FilterListList = 6100;
@@ -29,9 +32,10 @@ constexpr int FilterDropDown = 6111;
 constexpr int FilterRefresh = 6112;
 constexpr int FilterDebounce = 6114;
 
-constexpr int All[] = {Timer,          Socket,           ImportData,       ManualEntry,    RemoveDuplicates,
-                       SelectNic,      FilterListList,   FilterListFilter, FilterListRemove, FilterText,
-                       FilterDropDown, FilterRefresh,    FilterDebounce};
+constexpr int All[] = {Timer,          Socket,         ImportData,     ManualEntry,    RemoveDuplicates,
+                       SelectNic,      NotesOfFixture, Export,         PrintLabels,    FilterListList,
+                       FilterListFilter, FilterListRemove, FilterText, FilterDropDown, FilterRefresh,
+                       FilterDebounce};
 
 constexpr bool AllDistinctAndOutsideTheColumnChoices()
 {

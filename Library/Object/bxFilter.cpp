@@ -137,6 +137,17 @@ std::vector<wxString> bxFilter::Split(const wxString& text, wxUniChar separator)
     return pieces;
 }
 
+wxString bxFilter::ExactTerm(const wxString& key, const wxString& value)
+{
+    wxString escaped;
+    for (wxUniChar c : value) {
+        if (c == ',' || c == '+')
+            escaped += '\\';
+        escaped += c;
+    }
+    return key + "==" + escaped;
+}
+
 bxFilter::Group bxFilter::ParseGroup(const wxString& group) const
 {
     std::vector<wxString> pieces = Split(group, '+');

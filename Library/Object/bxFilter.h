@@ -44,6 +44,9 @@ public:
     bool Matches(const bxObjectWithProperties& object) const;
 
     static std::vector<wxString> Split(const wxString& text, wxUniChar separator);
+    // A term matching exactly key's value: "key==value", the value's
+    // separators escaped.
+    static wxString ExactTerm(const wxString& key, const wxString& value);
 
     // Lets the program put a term's value into its own form (an RDM UID in
     // another notation, say); returning true makes == and != ignore case.

@@ -7,6 +7,7 @@
 #include <wx/config.h>
 #include <wx/textctrl.h>
 
+#include "Library/Controls/bxFilterComboCtrl.h"
 #include "Library/Controls/bxFilterList.h"
 #include "Library/Object/bxPool.h"
 #include "app/qvConfig.h"
@@ -193,6 +194,46 @@ TEST_F(ListLayoutTest, ALongMultiLineNoteIsOneRowReadableWholeAndCopiedAsCsv)
         return !copied.empty();
     }));
     EXPECT_EQ(copied, wxString::FromUTF8((std::string(qvLOG_HEADER) + "\n" + line).c_str()));
+}
+
+TEST_F(ListLayoutTest, ADoubleClickOrTheContextMenuShowsTheNotesOfThatFixture)
+{
+    // One xdotool run each: the context menu holds the pointer while it is
+    // open, so its keys go in the same run as the click that opens it.
+    struct Gesture {
+        const char* Name;
+        std::vector<std::string> AfterMove;
+    };
+    const Gesture gestures[] = {
+        {"double-click", {"click", "--repeat", "2", "1"}},
+        {"context menu", {"click", "3", "sleep", "1.5", "key", "Up", "sleep", "0.5", "key", "Return"}},
+    };
+    for (const Gesture& gesture : gestures) {
+        SCOPED_TRACE(gesture.Name);
+        Stop();
+        WriteBytes(m_Folder.File("FixtureNotesLog.csv"),
+                   "1000000,d,t,7A70-00000001,a,s,1,u\n2000000,d,t,7A70-00000002,b,s,2,u\n"
+                   "3000000,d,t,7A70-00000001,c,s,1,u\n4000000,d,t,7A70-00000003,d,s,3,u\n");
+        Start();
+        const long row = 1; // sorted by time: the note "b" of 7A70-00000002
+        ASSERT_EQ(Cell(row, "UID"), "7A70-00000002");
+        wxRect rect;
+        List()->GetItemRect(row, rect);
+        UserScript user;
+        user.When("the row", [] { return true; }, [&] {
+            const wxPoint p = List()->ClientToScreen(rect.GetPosition() + wxPoint(30, rect.height / 2));
+            std::vector<std::string> args = {"mousemove", "--sync", std::to_string(p.x), std::to_string(p.y)};
+            args.insert(args.end(), gesture.AfterMove.begin(), gesture.AfterMove.end());
+            return args;
+        });
+        RunScript(user);
+        bxFilterComboCtrl* filter = m_Frame->GetEntryPane()->GetFilterCombo();
+        EXPECT_TRUE(WaitFor([&] { return List()->GetRowCount() == 1; }));
+        EXPECT_EQ(filter->GetTextCtrl()->GetValue(), "UID==7A70-00000002");
+        EXPECT_EQ(Cell(0, "Message"), "b");
+        ASSERT_FALSE(filter->GetHistory().empty());
+        EXPECT_EQ(filter->GetHistory()[0], "UID==7A70-00000002");
+    }
 }
 
 } // namespace
