@@ -75,6 +75,7 @@ protected:
         const wxPoint p = List()->GetScreenPosition() + wxPoint(x + List()->GetColumnWidth(column) / 2, 10);
         return {"mousemove", "--sync", std::to_string(p.x), std::to_string(p.y), "click", "1"};
     }
+    void ExpectGestureShowsTheNotesOfTheFixture(const std::vector<std::string>& afterMove);
     static qvEntry* Note(const char* timestamp, const char* message)
     {
         auto* note = new qvEntry();
@@ -196,44 +197,47 @@ TEST_F(ListLayoutTest, ALongMultiLineNoteIsOneRowReadableWholeAndCopiedAsCsv)
     EXPECT_EQ(copied, wxString::FromUTF8((std::string(qvLOG_HEADER) + "\n" + line).c_str()));
 }
 
-TEST_F(ListLayoutTest, ADoubleClickOrTheContextMenuShowsTheNotesOfThatFixture)
+// One xdotool run per gesture: the context menu holds the pointer while it
+// is open, so its keys go in the same run as the click that opens it.
+void ListLayoutTest::ExpectGestureShowsTheNotesOfTheFixture(const std::vector<std::string>& afterMove)
 {
-    // One xdotool run each: the context menu holds the pointer while it is
-    // open, so its keys go in the same run as the click that opens it.
-    struct Gesture {
-        const char* Name;
-        std::vector<std::string> AfterMove;
-    };
-    const Gesture gestures[] = {
-        {"double-click", {"click", "--repeat", "2", "1"}},
-        {"context menu", {"click", "3", "sleep", "1.5", "key", "Up", "sleep", "0.5", "key", "Return"}},
-    };
-    for (const Gesture& gesture : gestures) {
-        SCOPED_TRACE(gesture.Name);
-        Stop();
-        WriteBytes(m_Folder.File("FixtureNotesLog.csv"),
-                   "1000000,d,t,7A70-00000001,a,s,1,u\n2000000,d,t,7A70-00000002,b,s,2,u\n"
-                   "3000000,d,t,7A70-00000001,c,s,1,u\n4000000,d,t,7A70-00000003,d,s,3,u\n");
-        Start();
-        const long row = 1; // sorted by time: the note "b" of 7A70-00000002
-        ASSERT_EQ(Cell(row, "UID"), "7A70-00000002");
-        wxRect rect;
-        List()->GetItemRect(row, rect);
-        UserScript user;
-        user.When("the row", [] { return true; }, [&] {
-            const wxPoint p = List()->ClientToScreen(rect.GetPosition() + wxPoint(30, rect.height / 2));
-            std::vector<std::string> args = {"mousemove", "--sync", std::to_string(p.x), std::to_string(p.y)};
-            args.insert(args.end(), gesture.AfterMove.begin(), gesture.AfterMove.end());
-            return args;
-        });
-        RunScript(user);
-        bxFilterComboCtrl* filter = m_Frame->GetEntryPane()->GetFilterCombo();
-        EXPECT_TRUE(WaitFor([&] { return List()->GetRowCount() == 1; }));
-        EXPECT_EQ(filter->GetTextCtrl()->GetValue(), "UID==7A70-00000002");
-        EXPECT_EQ(Cell(0, "Message"), "b");
-        ASSERT_FALSE(filter->GetHistory().empty());
-        EXPECT_EQ(filter->GetHistory()[0], "UID==7A70-00000002");
-    }
+    qvEntry* later = Note("4000000", "b again");
+    later->UID().SetText("7A70-00000002");
+    m_Frame->AddNewEntry(later);
+    const long row = 1; // sorted by time: the note "b" of 7A70-00000002
+    ASSERT_EQ(Cell(row, "UID"), "7A70-00000002");
+    ASSERT_EQ(List()->GetRowCount(), 4u);
+    wxRect rect;
+    List()->GetItemRect(row, rect);
+    UserScript user;
+    user.When("the row", [] { return true; }, [&] {
+        const wxPoint p = List()->ClientToScreen(rect.GetPosition() + wxPoint(30, rect.height / 2));
+        // From elsewhere: a synchronous move to where the pointer already is
+        // would wait for a motion that never comes.
+        std::vector<std::string> args = {"mousemove", "1", "1", "mousemove", "--sync", std::to_string(p.x),
+                                         std::to_string(p.y)};
+        args.insert(args.end(), afterMove.begin(), afterMove.end());
+        return args;
+    });
+    RunScript(user);
+    bxFilterComboCtrl* filter = m_Frame->GetEntryPane()->GetFilterCombo();
+    EXPECT_TRUE(WaitFor([&] { return List()->GetRowCount() == 2; }));
+    EXPECT_EQ(filter->GetTextCtrl()->GetValue(), "UID==7A70-00000002");
+    EXPECT_EQ(Cell(0, "Message"), "b");
+    EXPECT_EQ(Cell(1, "Message"), "b again");
+    ASSERT_FALSE(filter->GetHistory().empty());
+    EXPECT_EQ(filter->GetHistory()[0], "UID==7A70-00000002");
+}
+
+TEST_F(ListLayoutTest, ADoubleClickOnARowShowsTheNotesOfThatFixture)
+{
+    ExpectGestureShowsTheNotesOfTheFixture({"click", "--repeat", "2", "1"});
+}
+
+TEST_F(ListLayoutTest, TheRowsContextMenuShowsTheNotesOfThatFixture)
+{
+    // Its last item.
+    ExpectGestureShowsTheNotesOfTheFixture({"click", "3", "sleep", "1", "key", "Up", "sleep", "0.3", "key", "Return"});
 }
 
 } // namespace

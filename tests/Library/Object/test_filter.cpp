@@ -95,6 +95,19 @@ TEST_F(FilterTest, SyntaxRules)
         EXPECT_EQ(Passing(c.Text), c.Expected) << c.Text;
 }
 
+TEST_F(FilterTest, AnExactTermMatchesItsValueWhateverSeparatorsItHolds)
+{
+    auto* odd = new qvEntry();
+    odd->Message().SetText("fan, bulb+lamp");
+    m_Pool.Add(odd, false);
+    const std::pair<const char*, const char*> cases[] = {
+        {"fan, bulb+lamp", "00001"}, {"fan, bulb noisy", "00010"}, {"lamp", "01000"}, {"fan", "00000"}};
+    for (const auto& c : cases) {
+        const wxString term = bxFilter::ExactTerm("Message", c.first);
+        EXPECT_EQ(Passing(term), c.second) << term;
+    }
+}
+
 TEST_F(FilterTest, OnlyTheFirstTenTermsOfAGroupCount)
 {
     wxString text;
