@@ -5,6 +5,7 @@
 #include <wx/config.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/html/htmprint.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -48,6 +49,9 @@ wxBEGIN_EVENT_TABLE(qvMainFrame, wxFrame)
     EVT_MENU(ID_MANUAL_ENTRY, qvMainFrame::OnManualEntry)
     EVT_MENU(ID_SELECT_NIC, qvMainFrame::OnSelectNic)
     EVT_MENU(ID_NOTES_OF_FIXTURE, qvMainFrame::OnNotesOfFixture)
+    EVT_MENU(ID_EXPORT, qvMainFrame::OnExport)
+    EVT_MENU(wxID_PRINT, qvMainFrame::OnPrint)
+    EVT_MENU(wxID_PREVIEW, qvMainFrame::OnPrintPreview)
     EVT_MENU(ID_REMOVE_DUPLICATES, qvMainFrame::OnRemoveDuplicates)
     EVT_MENU(wxID_NEW, qvMainFrame::OnNew)
     EVT_MENU(wxID_ABOUT, qvMainFrame::OnAbout)
@@ -282,6 +286,12 @@ void qvMainFrame::CreateMenuBar()
     fileMenu->Append(wxID_NEW, _("&New\tCtrl-n"), _("Create new database file"));
     fileMenu->Append(wxID_OPEN, _("&Open\tCtrl-o"), _("Open database file"));
     fileMenu->Append(wxID_SAVEAS, _("Save As\tCtrl-shift-s"), _("Save database file as"));
+    fileMenu->AppendSeparator();
+    fileMenu->Append(ID_EXPORT, _("&Export...\tCtrl-e"),
+                     _("Save the notes shown as CSV for a spreadsheet or as an HTML report per fixture"));
+    fileMenu->Append(wxID_PREVIEW, _("Print Pre&view..."), _("Show the report of the notes shown as it will print"));
+    fileMenu->Append(wxID_PRINT, _("&Print...\tCtrl-p"), _("Print the report of the notes shown, per fixture"));
+    fileMenu->AppendSeparator();
     fileMenu->Append(wxID_EXIT, "E&xit\tCtrl-q", _("Quit Qavlon R!Q"));
     menuBar->Append(fileMenu, _("&File"));
     auto* editMenu = new wxMenu();

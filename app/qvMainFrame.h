@@ -7,7 +7,10 @@
 #include <wx/timer.h>
 #include <wx/toolbar.h>
 
+#include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Library/Controls/bxNICSelectionDialog.h"
 #include "net/qvZelNETSocket.h"
@@ -18,6 +21,9 @@ class bxObjectWithProperties;
 class bxFilterList;
 class qvEntry;
 class qvLogFile;
+class wxHtmlEasyPrinting;
+struct qvShownTable;
+struct qvReportContext;
 struct qvFixtureHistory;
 
 // The program's one main window: the log's list and property grid in two
@@ -48,6 +54,15 @@ public:
     static wxString WithCsvExtension(const wxString& path);
     // Says something in the status bar for a few seconds.
     void ShowNotice(const wxString& notice);
+    // Export, reports and printing (qvExport_ui.cpp): the notes as the list
+    // shows them, after the filter, in the shown order and columns.
+    qvShownTable ShownTable() const;
+    std::vector<std::array<std::string, 8>> ShownNotes() const; // fields in file order
+    qvReportContext ReportContext() const;
+    // A file ending in .html or .htm gets the report, any other the CSV.
+    bool ExportTo(const wxString& path);
+    wxString ShownReportHtml() const;
+
     // Filters the list down to the notes of one fixture (its UID, exactly);
     // the filter's history keeps it.
     void ShowNotesOfFixture(const wxString& uid);
@@ -117,6 +132,10 @@ private:
     void OnSocket(wxSocketEvent& event);
     void OnSelectNic(wxCommandEvent& event);
     void OnNotesOfFixture(wxCommandEvent& event);
+    void OnExport(wxCommandEvent& event);
+    void OnPrint(wxCommandEvent& event);
+    void OnPrintPreview(wxCommandEvent& event);
+    wxHtmlEasyPrinting& Printing();
     void OnNicChanged(wxCommandEvent& event);
     void OnNew(wxCommandEvent& event);
     void OnOpen(wxCommandEvent& event);
@@ -143,6 +162,7 @@ private:
     wxConfigBase* m_Config = nullptr;
     // The current log path and the entries waiting to be written live here.
     std::unique_ptr<qvLogFile> m_Log;
+    std::unique_ptr<wxHtmlEasyPrinting> m_Printing;
     bool m_ClearingLog = false;
     bool m_RewriteScheduled = false;
     // The user chose to quit once the waiting notes are on disk.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <wx/clipbrd.h>
 #include <wx/config.h>
+#include <wx/prntbase.h>
 #include <wx/textctrl.h>
 
 #include "Library/Controls/bxFilterComboCtrl.h"
@@ -238,6 +239,60 @@ TEST_F(ListLayoutTest, TheRowsContextMenuShowsTheNotesOfThatFixture)
 {
     // Its last item.
     ExpectGestureShowsTheNotesOfTheFixture({"click", "3", "sleep", "1", "key", "Up", "sleep", "0.3", "key", "Return"});
+}
+
+TEST_F(ListLayoutTest, ExportWritesTheShownNotesInTheShownOrderAndColumns)
+{
+    Stop();
+    WriteBytes(m_Folder.File("FixtureNotesLog.csv"),
+               "1000000,1970-01-01,00:16:40,7A70-00000001,Lampe flackert – Bühne Süd,Tour,3,@ann\n"
+               "2000000,1970-01-01,00:33:20,7A70-00000002,gobo stuck,Tour,5,bob\n"
+               "3000000,1970-01-01,00:50:00,7A70-00000003,=lamp(1)+1,Tour,7,ann\n"
+               "4000000,1970-01-01,01:06:40,7A70-00000004,\"lamp, flickers \"\"badly\"\"\nsince Tuesday\",Tour,12,Jürgen\n");
+    Start();
+    // Only the notes about lamps, newest first, without the UID and Show
+    // columns.
+    bxFilterList* pane = m_Frame->GetEntryPane();
+    for (const char* hidden : {"UID", "Show"}) {
+        wxCommandEvent hide(wxEVT_MENU, bxFilterList::ID_FIRST_COLUMN_CHOICE + pane->GetAvailableLabels().Index(hidden));
+        pane->GetEventHandler()->ProcessEvent(hide);
+    }
+    wxTextCtrl* filter = pane->GetFilterCombo()->GetTextCtrl();
+    UserScript user;
+    user.When("the filter field", [] { return true; }, [filter] { return ClickOn(filter); })
+        .Type("the caret in the filter", [filter] { return HasFocus(filter); }, "lamp\n", 30)
+        .When("the Timestamp header", [this] { return List()->GetRowCount() == 3; },
+              [this] { return ClickHeader("Timestamp"); });
+    RunScript(user);
+    ASSERT_TRUE(WaitFor([this] { return Cell(0, "Timestamp") == "4000000"; })) << "newest first";
+    const std::string csv = m_Folder.File("shown.csv");
+    ASSERT_TRUE(m_Frame->ExportTo(csv));
+    EXPECT_EQ(ReadBytes(csv), ReadBytes(QV_EXPECTED_DIR "/shown_notes.csv"));
+}
+
+TEST_F(ListLayoutTest, PrintPreviewShowsTheReportOfTheShownNotes)
+{
+    const wxString html = m_Frame->ShownReportHtml();
+    EXPECT_TRUE(html.Contains("<h2>7A70-00000001</h2>"));
+    EXPECT_TRUE(html.Contains("<h2>7A70-00000003</h2>"));
+    // File > Print Preview, from the keyboard.
+    UserScript user;
+    user.When("the window", [] { return true; }, std::vector<std::string>{"key", "--delay", "400", "alt+f", "v"});
+    RunScript(user);
+    wxPreviewFrame* frame = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        frame = FindShownWindow<wxPreviewFrame>();
+        return frame != nullptr;
+    }, 5000));
+    wxPrintPreviewBase* printPreview = nullptr;
+    for (wxWindow* child : frame->GetChildren())
+        if (auto* bar = dynamic_cast<wxPreviewControlBar*>(child))
+            printPreview = bar->GetPrintPreview();
+    ASSERT_NE(printPreview, nullptr);
+    EXPECT_TRUE(printPreview->IsOk());
+    EXPECT_GE(printPreview->GetMaxPage(), 1);
+    frame->Close(true);
+    EXPECT_TRUE(WaitFor([] { return FindShownWindow<wxPreviewFrame>() == nullptr; }));
 }
 
 } // namespace

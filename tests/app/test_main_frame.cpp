@@ -60,6 +60,9 @@ TEST_F(MainFrameTest, MenusHaveTheirLabelsAcceleratorsAndHelpTexts)
         {wxID_OPEN, "&Open\tCtrl-o", "Open database file"},
         {wxID_SAVEAS, "Save As\tCtrl-shift-s", "Save database file as"},
         {wxID_EXIT, "E&xit\tCtrl-q", "Quit Qavlon R!Q"},
+        {ID_EXPORT, "&Export...\tCtrl-e", "Save the notes shown as CSV for a spreadsheet or as an HTML report per fixture"},
+        {wxID_PREVIEW, "Print Pre&view...", "Show the report of the notes shown as it will print"},
+        {wxID_PRINT, "&Print...\tCtrl-p", "Print the report of the notes shown, per fixture"},
         {ID_MANUAL_ENTRY, "Manual Entry\tCtrl-m", "Add a new note by hand or with a QR code scanner"},
         {ID_REMOVE_DUPLICATES, "Remove Duplicates", "Remove duplicate entries"},
         {ID_SELECT_NIC, "Select Nework Interface", "Select the Network Interface used for communication"},
@@ -78,7 +81,7 @@ TEST_F(MainFrameTest, MenusHaveTheirLabelsAcceleratorsAndHelpTexts)
     EXPECT_EQ(manual->GetKeyCode(), 'M');
     EXPECT_EQ(manual->GetFlags(), wxACCEL_CTRL);
     delete manual;
-    EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 4u);
+    EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 9u); // two of them separators
     EXPECT_EQ(bar->GetMenu(1)->GetMenuItemCount(), 3u);
     EXPECT_EQ(bar->GetMenu(2)->GetMenuItemCount(), 1u);
 }

@@ -1,0 +1,147 @@
+#include "log/qvExport.h"
+
+#include <algorithm>
+#include <map>
+
+#include "log/qvCsv.h"
+
+std::string qvSpreadsheetSafe(const std::string& cell)
+{
+    if (!cell.empty() && std::string("=+-@\t\r").find(cell.front()) != std::string::npos)
+        return "'" + cell;
+    return cell;
+}
+
+namespace {
+
+void AppendCsvRecord(std::string& out, const std::vector<std::string>& cells)
+{
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        qvAppendCsvField(out, qvSpreadsheetSafe(cells[i]));
+    }
+    out += '\n';
+}
+
+struct FixtureGroup {
+    std::vector<const qvNoteFields*> Notes;
+    std::vector<std::string> FixtureIds;
+};
+
+long long MillisecondsOf(const qvNoteFields& note)
+{
+    return std::strtoll(note[qvNOTE_TIMESTAMP].c_str(), nullptr, 10);
+}
+
+std::string Moment(const qvNoteFields& note)
+{
+    return note[qvNOTE_DATE] + " " + note[qvNOTE_TIME];
+}
+
+// Escaped, with line breaks kept as breaks.
+std::string HtmlText(const std::string& text)
+{
+    std::string html;
+    for (char c : qvEscapeHtml(text)) {
+        if (c == '\n')
+            html += "<br>";
+        else if (c != '\r')
+            html += c;
+    }
+    return html;
+}
+
+void AppendCell(std::string& html, const std::string& tag, const std::string& text)
+{
+    html += "<" + tag + ">" + HtmlText(text) + "</" + tag + ">";
+}
+
+void AppendHeader(std::string& html, const qvReportContext& context, size_t notes, size_t fixtures)
+{
+    html += "<h1>Fixture notes</h1>\n<table border=\"0\" cellpadding=\"2\">\n";
+    const std::pair<const char*, std::string> facts[] = {
+        {"Log", context.LogPath},
+        {"Filter", context.Filter.empty() ? std::string("none (all notes)") : context.Filter},
+        {"Made", context.MadeAt},
+        {"Notes", std::to_string(notes) + " notes, " + std::to_string(fixtures) + " fixtures"}};
+    for (const auto& fact : facts) {
+        html += "<tr>";
+        AppendCell(html, "th align=\"left\"", fact.first);
+        AppendCell(html, "td", fact.second);
+        html += "</tr>\n";
+    }
+    html += "</table>\n";
+}
+
+void AppendGroup(std::string& html, const std::string& uid, FixtureGroup& group)
+{
+    std::stable_sort(group.Notes.begin(), group.Notes.end(),
+                     [](const qvNoteFields* a, const qvNoteFields* b) { return MillisecondsOf(*a) < MillisecondsOf(*b); });
+    std::string fixtureIds;
+    for (const std::string& id : group.FixtureIds)
+        fixtureIds += (fixtureIds.empty() ? "" : ", ") + id;
+    html += "<h2>" + HtmlText(uid) + "</h2>\n<p>";
+    html += "Fixture ID: " + HtmlText(fixtureIds.empty() ? "-" : fixtureIds) + "<br>";
+    html += "Notes: " + std::to_string(group.Notes.size()) + "<br>";
+    html += "First: " + HtmlText(Moment(*group.Notes.front())) + "<br>";
+    html += "Last: " + HtmlText(Moment(*group.Notes.back())) + "</p>\n";
+    html += "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">\n<tr>";
+    for (const char* heading : {"Date", "Time", "User", "Show", "Fixture ID", "Note"})
+        AppendCell(html, "th align=\"left\"", heading);
+    html += "</tr>\n";
+    for (const qvNoteFields* note : group.Notes) {
+        html += "<tr>";
+        for (qvNoteField field : {qvNOTE_DATE, qvNOTE_TIME, qvNOTE_USER, qvNOTE_SHOW, qvNOTE_FIXTURE, qvNOTE_MESSAGE})
+            AppendCell(html, "td valign=\"top\"", (*note)[field]);
+        html += "</tr>\n";
+    }
+    html += "</table>\n";
+}
+
+} // namespace
+
+std::string qvShownTableAsCsv(const qvShownTable& table)
+{
+    std::string csv;
+    AppendCsvRecord(csv, table.Headings);
+    for (const std::vector<std::string>& row : table.Rows)
+        AppendCsvRecord(csv, row);
+    return csv;
+}
+
+std::string qvEscapeHtml(const std::string& text)
+{
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        case '\'': escaped += "&#39;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string qvFixtureReportHtml(const std::vector<qvNoteFields>& notes, const qvReportContext& context)
+{
+    std::map<std::string, FixtureGroup> groups;
+    for (const qvNoteFields& note : notes) {
+        FixtureGroup& group = groups[note[qvNOTE_UID]];
+        group.Notes.push_back(&note);
+        const std::string& id = note[qvNOTE_FIXTURE];
+        if (!id.empty() && std::find(group.FixtureIds.begin(), group.FixtureIds.end(), id) == group.FixtureIds.end())
+            group.FixtureIds.push_back(id);
+    }
+    std::string html = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>Fixture notes</title>\n"
+                       "</head>\n<body>\n";
+    AppendHeader(html, context, notes.size(), groups.size());
+    for (auto& [uid, group] : groups)
+        AppendGroup(html, uid, group);
+    html += "</body>\n</html>\n";
+    return html;
+}
