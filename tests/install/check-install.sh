@@ -29,7 +29,7 @@ expect_contains() { # FILE TEXT
 echo "== install into $PREFIX"
 cmake --install "$BUILD" --prefix "$PREFIX" > "$WORK/install.log" || fail "cmake --install"
 
-for program in QavlonRIQ zelnet-note qavlon-logd; do
+for program in QavlonRIQ zelnet-note qavlon-logd qavlon-labels; do
     [ -x "$PREFIX/bin/$program" ] || fail "$program is not installed as a program"
     expect_file "$PREFIX/share/man/man1/$program.1.gz"
     gzip -dc "$PREFIX/share/man/man1/$program.1.gz" | grep -q "^\.TH" || fail "$program.1.gz is no manual page"
@@ -76,6 +76,8 @@ expect_contains "$WORK/out" "usage: zelnet-note"
 run 2 "$PREFIX/bin/zelnet-note" --no-such-option
 run 0 "$PREFIX/bin/qavlon-logd" --version
 expect_contains "$WORK/out" "qavlon-logd $VERSION"
+run 0 "$PREFIX/bin/qavlon-labels" --version
+expect_contains "$WORK/out" "qavlon-labels $VERSION"
 
 echo "== Debian package"
 started=$(date +%s)
@@ -92,7 +94,7 @@ if [ -f "$deb" ]; then
     expect_contains "$WORK/control" "Description: fixture notes log"
     expect_contains "$WORK/control" "libwxgtk3.2"
     dpkg-deb -c "$deb" | awk '{print $6}' > "$WORK/files"
-    for path in ./usr/bin/QavlonRIQ ./usr/bin/zelnet-note ./usr/bin/qavlon-logd \
+    for path in ./usr/bin/QavlonRIQ ./usr/bin/zelnet-note ./usr/bin/qavlon-logd ./usr/bin/qavlon-labels \
                 ./usr/share/applications/$ID.desktop ./usr/share/metainfo/$ID.metainfo.xml \
                 ./usr/share/icons/hicolor/48x48/apps/$ID.png ./usr/share/icons/hicolor/scalable/apps/$ID.svg \
                 ./usr/share/man/man1/QavlonRIQ.1.gz ./usr/share/doc/qavlon-riq/copyright \
