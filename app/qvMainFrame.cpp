@@ -52,6 +52,7 @@ wxBEGIN_EVENT_TABLE(qvMainFrame, wxFrame)
     EVT_MENU(ID_EXPORT, qvMainFrame::OnExport)
     EVT_MENU(wxID_PRINT, qvMainFrame::OnPrint)
     EVT_MENU(wxID_PREVIEW, qvMainFrame::OnPrintPreview)
+    EVT_MENU(ID_PRINT_LABELS, qvMainFrame::OnPrintLabels)
     EVT_MENU(ID_REMOVE_DUPLICATES, qvMainFrame::OnRemoveDuplicates)
     EVT_MENU(wxID_NEW, qvMainFrame::OnNew)
     EVT_MENU(wxID_ABOUT, qvMainFrame::OnAbout)
@@ -291,6 +292,8 @@ void qvMainFrame::CreateMenuBar()
                      _("Save the notes shown as CSV for a spreadsheet or as an HTML report per fixture"));
     fileMenu->Append(wxID_PREVIEW, _("Print Pre&view..."), _("Show the report of the notes shown as it will print"));
     fileMenu->Append(wxID_PRINT, _("&Print...\tCtrl-p"), _("Print the report of the notes shown, per fixture"));
+    fileMenu->Append(ID_PRINT_LABELS, _("Print UID &Labels..."),
+                     _("Make QR code labels for the fixtures of the selected notes"));
     fileMenu->AppendSeparator();
     fileMenu->Append(wxID_EXIT, "E&xit\tCtrl-q", _("Quit Qavlon R!Q"));
     menuBar->Append(fileMenu, _("&File"));

@@ -23,6 +23,8 @@ class qvEntry;
 class qvLogFile;
 class wxHtmlEasyPrinting;
 struct qvShownTable;
+struct qvLabel;
+enum class qvLabelLayout;
 struct qvReportContext;
 struct qvFixtureHistory;
 
@@ -62,6 +64,10 @@ public:
     // A file ending in .html or .htm gets the report, any other the CSV.
     bool ExportTo(const wxString& path);
     wxString ShownReportHtml() const;
+
+    // Labels (qvLabels_ui.cpp) for the distinct UIDs of the selected notes.
+    std::vector<qvLabel> LabelsOfSelectedNotes() const;
+    bool WriteLabelsTo(const wxString& path, qvLabelLayout layout);
 
     // Filters the list down to the notes of one fixture (its UID, exactly);
     // the filter's history keeps it.
@@ -135,6 +141,7 @@ private:
     void OnExport(wxCommandEvent& event);
     void OnPrint(wxCommandEvent& event);
     void OnPrintPreview(wxCommandEvent& event);
+    void OnPrintLabels(wxCommandEvent& event);
     wxHtmlEasyPrinting& Printing();
     void OnNicChanged(wxCommandEvent& event);
     void OnNew(wxCommandEvent& event);

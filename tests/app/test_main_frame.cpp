@@ -63,6 +63,7 @@ TEST_F(MainFrameTest, MenusHaveTheirLabelsAcceleratorsAndHelpTexts)
         {ID_EXPORT, "&Export...\tCtrl-e", "Save the notes shown as CSV for a spreadsheet or as an HTML report per fixture"},
         {wxID_PREVIEW, "Print Pre&view...", "Show the report of the notes shown as it will print"},
         {wxID_PRINT, "&Print...\tCtrl-p", "Print the report of the notes shown, per fixture"},
+        {ID_PRINT_LABELS, "Print UID &Labels...", "Make QR code labels for the fixtures of the selected notes"},
         {ID_MANUAL_ENTRY, "Manual Entry\tCtrl-m", "Add a new note by hand or with a QR code scanner"},
         {ID_REMOVE_DUPLICATES, "Remove Duplicates", "Remove duplicate entries"},
         {ID_SELECT_NIC, "Select Nework Interface", "Select the Network Interface used for communication"},
@@ -81,7 +82,7 @@ TEST_F(MainFrameTest, MenusHaveTheirLabelsAcceleratorsAndHelpTexts)
     EXPECT_EQ(manual->GetKeyCode(), 'M');
     EXPECT_EQ(manual->GetFlags(), wxACCEL_CTRL);
     delete manual;
-    EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 9u); // two of them separators
+    EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 10u); // two of them separators
     EXPECT_EQ(bar->GetMenu(1)->GetMenuItemCount(), 3u);
     EXPECT_EQ(bar->GetMenu(2)->GetMenuItemCount(), 1u);
 }

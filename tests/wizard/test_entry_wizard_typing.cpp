@@ -11,6 +11,8 @@
 #include "app/qvGlobals.h"
 #include "app/qvMainFrame.h"
 #include "log/qvEntry.h"
+#include "log/qvLabels.h"
+#include "tests/label_decoding.h"
 #include "tests/gui_input.h"
 #include "tests/gui_support.h"
 #include "tests/test_support.h"
@@ -137,6 +139,30 @@ TEST_F(ManualEntryTypingTest, ScannedAndTypedNotesAreSavedAsTyped)
                    file.find("gobo 3 stuck") != std::string::npos && file.find("\"fan noisy, replace\"") != std::string::npos;
         },
         3000));
+}
+
+TEST_F(ManualEntryTypingTest, ALabelMadeForSelectedNotesScansBackIntoANewNote)
+{
+    // Ctrl+A in the list, labels for the selected notes' fixtures.
+    UserScript select;
+    select.Key("Ctrl+A in the list", [this] { return FrameActive(); }, "ctrl+a");
+    RunScript(select);
+    ASSERT_TRUE(WaitFor([this] { return m_Frame->GetEntryPane()->GetList()->GetSelectedRows().size() == 3; }));
+    const std::string sheet = m_Folder.File("labels.png");
+    ASSERT_TRUE(m_Frame->WriteLabelsTo(sheet, qvLabelLayout::A4Sheet));
+    const std::multiset<std::string> texts = DecodeQrCodes(sheet);
+    ASSERT_EQ(texts, (std::multiset<std::string>{"UID: 0001-00000001", "UID: 7FF7-3A2B1C0D"}));
+
+    // What the scanner reads from the label goes into Manual Entry.
+    const std::string scanned = *texts.rbegin() + "\n";
+    UserScript script;
+    script.Key("Ctrl+M in the main window", [this] { return FrameActive(); }, "ctrl+m")
+        .Type("the caret in the UID field", TypingOnUidPage, scanned, 5)
+        .Type("the caret in the message field", TypingOnMessagePage, "label scanned\n", 25);
+    RunScript(script);
+    ASSERT_TRUE(WaitFor([this] { return NewNote() != nullptr && !Wizard(); }, 5000));
+    EXPECT_EQ(NewNote()->UID().GetValueAsString(), "7FF7-3A2B1C0D");
+    EXPECT_EQ(NewNote()->Message().GetValueAsString(), "label scanned");
 }
 
 TEST_F(ManualEntryTypingTest, TheMessagePageTellsTheFixturesHistory)

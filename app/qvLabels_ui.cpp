@@ -1,0 +1,69 @@
+// The window's side of fixture labels; the labels themselves are drawn in
+// log/qvLabels.cpp.
+#include <algorithm>
+#include <map>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+
+#include "Library/Controls/bxFilterList.h"
+#include "app/qvMainFrame.h"
+#include "log/qvEntry.h"
+#include "log/qvLabels.h"
+
+std::vector<qvLabel> qvMainFrame::LabelsOfSelectedNotes() const
+{
+    // Each UID once, with the fixture ID of its newest selected note.
+    std::map<std::string, std::pair<long long, std::string>> newest;
+    bxBaseListPropertyGrid* list = m_EntryList->GetList();
+    for (long row : list->GetSelectedRows()) {
+        const auto* entry = dynamic_cast<const qvEntry*>(list->GetObject(row));
+        if (!entry || entry->UID().GetUtf8().empty())
+            continue;
+        const long long timestamp = std::strtoll(std::string(entry->Timestamp().GetUtf8()).c_str(), nullptr, 10);
+        auto [place, added] = newest.try_emplace(std::string(entry->UID().GetUtf8()), timestamp,
+                                                 std::string(entry->FixtureID().GetUtf8()));
+        if (!added && timestamp >= place->second.first)
+            place->second = {timestamp, std::string(entry->FixtureID().GetUtf8())};
+    }
+    std::vector<qvLabel> labels;
+    for (const auto& [uid, note] : newest)
+        labels.push_back({uid, note.second});
+    return labels;
+}
+
+bool qvMainFrame::WriteLabelsTo(const wxString& path, qvLabelLayout layout)
+{
+    const std::vector<qvLabel> labels = LabelsOfSelectedNotes();
+    if (labels.empty()) {
+        ShowNotice(_("Select notes of the fixtures to label first"));
+        return false;
+    }
+    std::string error;
+    const std::vector<std::string> written = qvWriteLabels(labels, layout, path.utf8_string(), error);
+    if (written.empty()) {
+        ShowNotice(wxString::Format(_("No labels made: %s"), wxString::FromUTF8(error)));
+        return false;
+    }
+    ShowNotice(wxString::Format(_("%zu labels in %s"), labels.size(), path));
+    return true;
+}
+
+void qvMainFrame::OnPrintLabels(wxCommandEvent&)
+{
+    if (LabelsOfSelectedNotes().empty()) {
+        ShowNotice(_("Select notes of the fixtures to label first"));
+        return;
+    }
+    // The choice of file type is also the choice of layout.
+    wxFileDialog dialog(this, _("UID labels of the selected fixtures"), CurrentLogFolder(), "UID-labels.pdf",
+                        _("A4 sheets of 4 x 6 labels (*.pdf)|*.pdf|62 mm label roll (*.pdf)|*.pdf|"
+                          "A4 sheet as picture (*.png)|*.png|A4 sheet as drawing (*.svg)|*.svg"),
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "labelsdlg");
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    const char* const extensions[] = {"pdf", "pdf", "png", "svg"};
+    wxFileName path(dialog.GetPath());
+    if (!path.HasExt())
+        path.SetExt(extensions[std::min(3, std::max(0, dialog.GetFilterIndex()))]);
+    WriteLabelsTo(path.GetFullPath(), dialog.GetFilterIndex() == 1 ? qvLabelLayout::Roll62 : qvLabelLayout::A4Sheet);
+}
