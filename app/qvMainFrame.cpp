@@ -777,10 +777,11 @@ void qvMainFrame::OnOpen(wxCommandEvent&)
 
 void qvMainFrame::OnImportData(wxCommandEvent&)
 {
-    wxFileDialog dialog(this, _("Select a .csv file"), CurrentLogFolder(), wxEmptyString, "* (*.csv)|*.csv",
+    wxFileDialog dialog(this, _("Select a .csv file"), CurrentLogFolder(), wxEmptyString,
+                        _("Tables (*.csv;*.tsv;*.txt)|*.csv;*.tsv;*.txt|All files (*)|*"),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, "filedlg");
     if (dialog.ShowModal() == wxID_OK)
-        LoadLog(dialog.GetPath(), true);
+        ImportWithPreview(dialog.GetPath());
 }
 
 void qvMainFrame::OnAbout(wxCommandEvent&)

@@ -65,6 +65,10 @@ public:
     bool ExportTo(const wxString& path);
     wxString ShownReportHtml() const;
 
+    // Import Data (qvImport_ui.cpp): reads a log or a spreadsheet's table,
+    // shows what would come in and adds the new notes when the user agrees.
+    size_t ImportWithPreview(const wxString& path);
+
     // Labels (qvLabels_ui.cpp) for the distinct UIDs of the selected notes.
     std::vector<qvLabel> LabelsOfSelectedNotes() const;
     bool WriteLabelsTo(const wxString& path, qvLabelLayout layout);

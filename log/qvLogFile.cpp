@@ -238,6 +238,61 @@ size_t qvLogFile::ReadInto(std::string_view bytes, size_t from, bool skipDuplica
     return added;
 }
 
+namespace {
+
+std::unique_ptr<qvEntry> EntryOf(const qvNoteFields& note)
+{
+    auto entry = std::make_unique<qvEntry>();
+    entry->SetFromCsvFields(std::vector<std::string>(note.begin(), note.end()));
+    return entry;
+}
+
+} // namespace
+
+size_t qvLogFile::CountKnown(const std::vector<qvNoteFields>& notes)
+{
+    qvNoteIndex index(m_Pool.GetCount());
+    for (bxObjectWithProperties* object : m_Pool.GetObjects())
+        if (auto* entry = dynamic_cast<qvEntry*>(object))
+            index.Add(entry);
+    // A note repeated in the list is new once, then known.
+    std::vector<std::unique_ptr<qvEntry>> seen;
+    size_t known = 0;
+    for (const qvNoteFields& note : notes) {
+        std::unique_ptr<qvEntry> entry = EntryOf(note);
+        if (index.Contains(*entry)) {
+            ++known;
+        } else {
+            index.Add(entry.get());
+            seen.push_back(std::move(entry));
+        }
+    }
+    return known;
+}
+
+size_t qvLogFile::AddImported(const std::vector<qvNoteFields>& notes)
+{
+    m_Pool.BeginUpdate();
+    qvNoteIndex index(m_Pool.GetCount());
+    for (bxObjectWithProperties* object : m_Pool.GetObjects())
+        if (auto* entry = dynamic_cast<qvEntry*>(object))
+            index.Add(entry);
+    m_IndexBuilt = false;
+    size_t added = 0;
+    for (const qvNoteFields& note : notes) {
+        std::unique_ptr<qvEntry> entry = EntryOf(note);
+        if (index.Contains(*entry))
+            continue;
+        qvEntry* kept = entry.release();
+        index.Add(kept);
+        m_Pool.InsertSorted(kept, true, false);
+        AddPending(kept);
+        ++added;
+    }
+    m_Pool.EndUpdate();
+    return added;
+}
+
 size_t qvLogFile::Load(const wxString& path, bool importMode)
 {
     m_Pool.BeginUpdate();

@@ -11,6 +11,7 @@
 #include "log/qvLockFile.h"
 #include "log/qvLogBytes.h"
 #include "log/qvNoteIndex.h"
+#include "log/qvNoteLine.h"
 
 class bxSortedPool;
 class bxObjectWithProperties;
@@ -64,6 +65,12 @@ public:
     // mode, notes the log already holds (every field equal) are
     // skipped and the new ones become pending. Returns the number added.
     size_t Load(const wxString& path, bool importMode);
+
+    // Notes read by an import (qvImport): how many the pool holds already
+    // (every field equal; a note repeated in the list counts once as new),
+    // and adding the others as pending entries, returning how many.
+    size_t CountKnown(const std::vector<qvNoteFields>& notes);
+    size_t AddImported(const std::vector<qvNoteFields>& notes);
 
     // Writes the whole pool to path atomically (a new file renamed over the
     // old one), under the lock, after taking in what other instances

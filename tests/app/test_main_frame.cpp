@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/aui/aui.h>
+#include <wx/msgdlg.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 
@@ -177,6 +178,57 @@ TEST_F(MainFrameTest, NewEntriesReachTheFileWithinASecond)
     m_Frame->AddNewEntry(entry);
     EXPECT_TRUE(WaitFor([&] { return ReadBytes(m_LogPath).find("\"lamp, flickers\"") != std::string::npos; }, 2500));
     EXPECT_TRUE(m_Frame->GetLog().GetPending().empty());
+}
+
+// Answers the import preview and keeps what it said.
+class ExpectImportPreview : public wxExpectModal<wxMessageDialog>
+{
+public:
+    ExpectImportPreview(int answer, wxString* said) : wxExpectModal<wxMessageDialog>(answer), m_Said(said) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override
+    {
+        *m_Said = dialog->GetMessage() + "\n" + dialog->GetExtendedMessage();
+        return wxExpectModal<wxMessageDialog>::OnInvoked(dialog);
+    }
+
+private:
+    wxString* m_Said;
+};
+
+TEST_F(MainFrameTest, ImportShowsWhatWouldComeInAndAddsOnlyWhenAsked)
+{
+    // Saved by a spreadsheet in a European locale: semicolons, its own
+    // column names and order; one note the log has, one line broken.
+    const std::string table = m_Folder.File("from the rental company.csv");
+    WriteBytes(table, "Username;RDM UID;Message;Epoch Time;Fixture;Show;Date;Time\r\n"
+                      "u;AAAA-00000001;first;1000;1;s;d;t\r\n"
+                      "rental;7a70:00000042;lamp hours 1200, replace;1765800000000;42;Stock;2025-12-15;12:00:00\r\n"
+                      "rental;7A70-00000043;\"dimmer \"\"hot\"\"\";1765800060000;43;Stock;2025-12-15;12:01:00\r\n"
+                      "this line is no table row\r\n");
+    struct Case {
+        int Answer;
+        size_t NotesAfter;
+    };
+    for (const Case c : {Case{wxID_CANCEL, 2}, Case{wxID_OK, 4}}) {
+        wxString said;
+        {
+            wxTEST_DIALOG(m_Frame->ImportWithPreview(table), ExpectImportPreview(c.Answer, &said));
+        }
+        EXPECT_TRUE(said.Contains("separated by semicolon")) << said;
+        EXPECT_TRUE(said.Contains("UID \u2190 \"RDM UID\"")) << said;
+        EXPECT_TRUE(said.Contains("New notes: 2")) << said;
+        EXPECT_TRUE(said.Contains("Already in the log: 1")) << said;
+        EXPECT_TRUE(said.Contains("Lines that cannot be read: 1")) << said;
+        EXPECT_TRUE(said.Contains("line 5")) << said;
+        EXPECT_EQ(g_Pool->GetCount(), c.NotesAfter);
+    }
+    EXPECT_TRUE(WaitFor([&] { return ReadBytes(m_LogPath).find("\"dimmer \"\"hot\"\"\"") != std::string::npos; }, 3000));
+    EXPECT_NE(ReadBytes(m_LogPath).find("1765800000000,2025-12-15,12:00:00,7A70-00000042,\"lamp hours 1200, replace\","
+                                        "Stock,42,rental\n"),
+              std::string::npos)
+        << ReadBytes(m_LogPath);
 }
 
 TEST(StartUp, WithoutALastLogTheShownWindowAsksForAFolderAndMakesIt)
