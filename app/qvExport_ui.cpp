@@ -5,6 +5,7 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/html/htmprint.h>
+#include <wx/textctrl.h>
 
 #include "Library/Controls/bxFilterComboCtrl.h"
 #include "Library/Controls/bxFilterList.h"
@@ -68,7 +69,9 @@ qvReportContext qvMainFrame::ReportContext() const
 {
     qvReportContext context;
     context.LogPath = Utf8(GetLogPath().empty() ? _("no log file") : GetLogPath());
-    context.Filter = Utf8(m_EntryList->GetFilterCombo()->GetLastText());
+    // As the field shows it: a filter set from the history or a row's
+    // fixture is shown there, too.
+    context.Filter = Utf8(m_EntryList->GetFilterCombo()->GetTextCtrl()->GetValue());
     context.MadeAt = Utf8(wxDateTime::Now().Format("%Y-%m-%d %H:%M"));
     return context;
 }

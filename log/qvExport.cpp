@@ -52,9 +52,14 @@ std::string HtmlText(const std::string& text)
     return html;
 }
 
-void AppendCell(std::string& html, const std::string& tag, const std::string& text)
+void AppendCell(std::string& html, const std::string& tag, const std::string& attributes, const std::string& text)
 {
-    html += "<" + tag + ">" + HtmlText(text) + "</" + tag + ">";
+    html += "<" + tag + (attributes.empty() ? "" : " " + attributes) + ">" + HtmlText(text) + "</" + tag + ">";
+}
+
+std::string Counted(size_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 void AppendHeader(std::string& html, const qvReportContext& context, size_t notes, size_t fixtures)
@@ -64,11 +69,11 @@ void AppendHeader(std::string& html, const qvReportContext& context, size_t note
         {"Log", context.LogPath},
         {"Filter", context.Filter.empty() ? std::string("none (all notes)") : context.Filter},
         {"Made", context.MadeAt},
-        {"Notes", std::to_string(notes) + " notes, " + std::to_string(fixtures) + " fixtures"}};
+        {"Notes", Counted(notes, "note", "notes") + " of " + Counted(fixtures, "fixture", "fixtures")}};
     for (const auto& fact : facts) {
         html += "<tr>";
-        AppendCell(html, "th align=\"left\"", fact.first);
-        AppendCell(html, "td", fact.second);
+        AppendCell(html, "th", "align=\"left\"", fact.first);
+        AppendCell(html, "td", "", fact.second);
         html += "</tr>\n";
     }
     html += "</table>\n";
@@ -88,12 +93,12 @@ void AppendGroup(std::string& html, const std::string& uid, FixtureGroup& group)
     html += "Last: " + HtmlText(Moment(*group.Notes.back())) + "</p>\n";
     html += "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">\n<tr>";
     for (const char* heading : {"Date", "Time", "User", "Show", "Fixture ID", "Note"})
-        AppendCell(html, "th align=\"left\"", heading);
+        AppendCell(html, "th", "align=\"left\"", heading);
     html += "</tr>\n";
     for (const qvNoteFields* note : group.Notes) {
         html += "<tr>";
         for (qvNoteField field : {qvNOTE_DATE, qvNOTE_TIME, qvNOTE_USER, qvNOTE_SHOW, qvNOTE_FIXTURE, qvNOTE_MESSAGE})
-            AppendCell(html, "td valign=\"top\"", (*note)[field]);
+            AppendCell(html, "td", "valign=\"top\"", (*note)[field]);
         html += "</tr>\n";
     }
     html += "</table>\n";

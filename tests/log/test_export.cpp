@@ -53,7 +53,7 @@ TEST(Report, GroupsPerFixtureWithCountsDatesAndNotesInTimeOrder)
     EXPECT_NE(html.find("/srv/tour/FixtureNotesLog.csv"), std::string::npos);
     EXPECT_NE(html.find("<td>lamp</td>"), std::string::npos) << "the filter";
     EXPECT_NE(html.find("2026-12-15 16:00"), std::string::npos);
-    EXPECT_NE(html.find("4 notes, 2 fixtures"), std::string::npos);
+    EXPECT_NE(html.find("4 notes of 2 fixtures"), std::string::npos);
 
     const size_t first = html.find("<h2>0001-00000009</h2>");
     const size_t second = html.find("<h2>7A70-00000002</h2>");
@@ -69,6 +69,9 @@ TEST(Report, GroupsPerFixtureWithCountsDatesAndNotesInTimeOrder)
                  replaced = group.find("lamp replaced");
     EXPECT_LT(flickers, noisy);
     EXPECT_LT(noisy, replaced);
+    EXPECT_NE(group.find("<tr><td valign=\"top\">1970-01-01</td><td valign=\"top\">00:16:40</td>"),
+              std::string::npos)
+        << "cells closed by their bare tag";
     EXPECT_NE(html.substr(first, second - first).find("Fixture ID: -<br>Notes: 1<br>"), std::string::npos)
         << "a fixture without an ID";
 }
