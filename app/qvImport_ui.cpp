@@ -32,7 +32,7 @@ wxString DescribeMapping(const qvImportPlan& plan)
     text += _("columns found by their headings:");
     for (size_t field = 0; field < plan.Columns.size(); ++field) {
         const int column = plan.Columns[field];
-        text += "\n  " + wxString(FieldName(field)) + " \u2190 ";
+        text += "\n  " + wxString(FieldName(field)) + wxString(L" \u2190 ");
         if (column >= 0)
             text += "\"" + Utf8(plan.Headings[static_cast<size_t>(column)]) + "\"";
         else if ((field == qvNOTE_DATE || field == qvNOTE_TIME) && !plan.TimeFromDateAndTime)

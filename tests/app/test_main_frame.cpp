@@ -217,7 +217,7 @@ TEST_F(MainFrameTest, ImportShowsWhatWouldComeInAndAddsOnlyWhenAsked)
             wxTEST_DIALOG(m_Frame->ImportWithPreview(table), ExpectImportPreview(c.Answer, &said));
         }
         EXPECT_TRUE(said.Contains("separated by semicolon")) << said;
-        EXPECT_TRUE(said.Contains("UID \u2190 \"RDM UID\"")) << said;
+        EXPECT_TRUE(said.Contains(wxString(L"UID \u2190 \"RDM UID\""))) << said;
         EXPECT_TRUE(said.Contains("New notes: 2")) << said;
         EXPECT_TRUE(said.Contains("Already in the log: 1")) << said;
         EXPECT_TRUE(said.Contains("Lines that cannot be read: 1")) << said;
