@@ -72,7 +72,7 @@ wxString qvVersionText()
     return wxString(QV_VERSION) + " (" + date + ")";
 }
 
-qvMainFrame::qvMainFrame(const wxString& requestedLog)
+qvMainFrame::qvMainFrame(const wxString& requestedLog, StartupLoad load)
     : wxFrame(nullptr, wxID_ANY, "Qavlon R!Q", wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE, "frame"),
       m_AuiManager(nullptr, wxAUI_MGR_DEFAULT),
       m_Timer(this, ID_TIMER),
@@ -110,8 +110,14 @@ qvMainFrame::qvMainFrame(const wxString& requestedLog)
     CreateStatusBar(3);
     const int statusWidths[] = {-3, 260, -2};
     SetStatusWidths(3, statusWidths);
-    LoadStartupLog(requestedLog);
     UpdateStatusBar();
+    if (load == LoadNow) {
+        LoadStartupLog(requestedLog);
+        UpdateStatusBar();
+    } else {
+        m_StartupLoadWaiting = true;
+        m_StartupLog = requestedLog;
+    }
 }
 
 qvMainFrame::~qvMainFrame()
@@ -345,6 +351,14 @@ void qvMainFrame::LoadLastLog()
 
 void qvMainFrame::OfferNewLogIfNone()
 {
+    if (m_StartupLoadWaiting) {
+        m_StartupLoadWaiting = false;
+        // The window is drawn before the reading starts, and the status bar
+        // counts the notes read while the rest of the window waits.
+        Update();
+        LoadStartupLog(m_StartupLog);
+        UpdateStatusBar();
+    }
     if (!m_OfferedNewLog.empty() && !OfferRequestedLogAsNew())
         LoadLastLog();
     if (GetLogPath().empty())
@@ -369,7 +383,22 @@ bool qvMainFrame::OfferRequestedLogAsNew()
 
 void qvMainFrame::LoadLog(const wxString& path, bool importMode)
 {
-    m_Log->Load(path, importMode);
+    ShowLoadProgress(path, 0);
+    m_Log->Load(path, importMode, [this, path](size_t notesRead) { ShowLoadProgress(path, notesRead); });
+}
+
+void qvMainFrame::ShowLoadProgress(const wxString& path, size_t notesRead)
+{
+    wxStatusBar* bar = GetStatusBar();
+    if (!bar || !IsShownOnScreen())
+        return;
+    const wxString name = wxFileName(path).GetFullName();
+    bar->SetStatusText(notesRead == 0 ? wxString::Format(_("Reading %s..."), name)
+                                      : wxString::Format(_("Reading %s: %zu notes so far..."), name, notesRead),
+                       0);
+    // Only the status bar is drawn now: no other event runs in the middle of
+    // reading the log.
+    bar->Update();
 }
 
 void qvMainFrame::SaveLog(const wxString& path)

@@ -34,8 +34,11 @@ class qvMainFrame : public wxFrame, public qvZelNETNoteSink
 {
 public:
     // requestedLog: a log named on the command line, opened instead of the
-    // last one (and asked about, when it does not exist yet).
-    explicit qvMainFrame(const wxString& requestedLog = wxString());
+    // last one (and asked about, when it does not exist yet). With
+    // LoadAfterShown the log is read by OfferNewLogIfNone, once the window
+    // can be seen, instead of before it appears.
+    enum StartupLoad { LoadNow, LoadAfterShown };
+    explicit qvMainFrame(const wxString& requestedLog = wxString(), StartupLoad load = LoadNow);
     ~qvMainFrame() override;
 
     wxConfigBase* GetConfig() const { return m_Config; }
@@ -130,6 +133,7 @@ private:
     void CreateMenuBar();
 
     void LoadStartupLog(const wxString& requestedLog);
+    void ShowLoadProgress(const wxString& path, size_t notesRead);
     void LoadLastLog();
     bool OfferRequestedLogAsNew();
     void RestoreNetworkInterface();
@@ -183,6 +187,8 @@ private:
     std::string m_RemovedLines;
     wxString m_Notice;
     wxString m_OfferedNewLog; // named on the command line, not there yet
+    bool m_StartupLoadWaiting = false;
+    wxString m_StartupLog;
     long m_NoticeUntil = 0;
     static constexpr long NoticeSeconds = 8;
     static constexpr const char* ListLayoutGroup = "/EntryList";

@@ -2,6 +2,7 @@
 
 #include <wx/log.h>
 #include <wx/sysopt.h>
+#include <wx/weakref.h>
 
 #include "app/qvCommandLine.h"
 #include "app/qvMainFrame.h"
@@ -13,10 +14,15 @@ bool qvQavlonRIQApp::OnInit()
     // The display is there: messages go to windows again.
     delete wxLog::SetActiveTarget(nullptr);
     wxSystemOptions::SetOption("mac.listctrl.always_use_generic", 1);
-    m_Frame = new qvMainFrame(m_RequestedLog);
+    // The window shows at once; the log is read once it can be seen, and
+    // questions come after that: the user sees what is asking.
+    m_Frame = new qvMainFrame(m_RequestedLog, qvMainFrame::LoadAfterShown);
     m_Frame->Show(true);
-    // Questions come after the window: the user sees what is asking.
-    m_Frame->CallAfter(&qvMainFrame::OfferNewLogIfNone);
+    m_StartTimer.Bind(wxEVT_TIMER, [frame = wxWeakRef<qvMainFrame>(m_Frame)](wxTimerEvent&) {
+        if (frame)
+            frame->OfferNewLogIfNone();
+    });
+    m_StartTimer.StartOnce(ShownWithinMs);
     return true;
 }
 

@@ -209,8 +209,10 @@ void qvLogFile::NoteWriteTrouble(const std::string& file, int error)
                                  wxString::FromUTF8(std::strerror(error)));
 }
 
-size_t qvLogFile::ReadInto(std::string_view bytes, size_t from, bool skipDuplicates, bool makePending)
+size_t qvLogFile::ReadInto(std::string_view bytes, size_t from, bool skipDuplicates, bool makePending,
+                           const Progress& progress)
 {
+    constexpr size_t NotesBetweenProgress = 50000;
     std::unique_ptr<qvNoteIndex> index;
     if (skipDuplicates) {
         index = std::make_unique<qvNoteIndex>(m_Pool.GetCount());
@@ -234,6 +236,8 @@ size_t qvLogFile::ReadInto(std::string_view bytes, size_t from, bool skipDuplica
         if (makePending)
             AddPending(entry);
         ++added;
+        if (progress && added % NotesBetweenProgress == 0)
+            progress(added);
     });
     return added;
 }
@@ -293,7 +297,7 @@ size_t qvLogFile::AddImported(const std::vector<qvNoteFields>& notes)
     return added;
 }
 
-size_t qvLogFile::Load(const wxString& path, bool importMode)
+size_t qvLogFile::Load(const wxString& path, bool importMode, const Progress& progress)
 {
     m_Pool.BeginUpdate();
     const bool current = !importMode && path == m_Path;
@@ -303,7 +307,7 @@ size_t qvLogFile::Load(const wxString& path, bool importMode)
     size_t added = 0;
     if (file.IsOk()) {
         const std::string_view bytes = current && !locked ? qvCompleteLines(file.Bytes()) : file.Bytes();
-        added = ReadInto(bytes, 0, importMode, importMode);
+        added = ReadInto(bytes, 0, importMode, importMode, progress);
         if (current)
             m_Mark = qvFileMark::Of(file, bytes);
     }

@@ -1,6 +1,7 @@
 #ifndef QV_LOG_FILE_H
 #define QV_LOG_FILE_H
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -64,7 +65,10 @@ public:
     // Reads a log or import file into the pool, in sorted places. In import
     // mode, notes the log already holds (every field equal) are
     // skipped and the new ones become pending. Returns the number added.
-    size_t Load(const wxString& path, bool importMode);
+    // progress, when given, is told the number of notes read so far now
+    // and then, so that a window can show that a large log is coming in.
+    using Progress = std::function<void(size_t notesRead)>;
+    size_t Load(const wxString& path, bool importMode, const Progress& progress = Progress());
 
     // Notes read by an import (qvImport): how many the pool holds already
     // (every field equal; a note repeated in the list counts once as new),
@@ -120,7 +124,8 @@ private:
     size_t CatchUp();
     size_t TakeInAppended(std::string_view bytes, size_t from);
     size_t TakeInReplaced(std::string_view bytes, bool removeWhatItLacks);
-    size_t ReadInto(std::string_view bytes, size_t from, bool skipDuplicates, bool makePending);
+    size_t ReadInto(std::string_view bytes, size_t from, bool skipDuplicates, bool makePending,
+                    const Progress& progress = Progress());
     void DropFromPending(const std::unordered_set<const qvEntry*>& written);
 
     bxSortedPool& m_Pool;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstring>
 #include <netinet/in.h>
@@ -247,6 +248,52 @@ TEST(LoggerAndWindow, ShareOneLog)
     int status = 0;
     waitpid(logger, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A large log read once the window shows: a note that arrives meanwhile is
+// stored once and acknowledged once it is on disk; quitting right after
+// the reading keeps it.
+TEST(StartUpLoad, ANoteArrivingWhileALargeLogIsReadIsWrittenAndAcknowledgedOnce)
+{
+    TempFolder folder;
+    const std::string log = folder.File("FixtureNotesLog.csv");
+    constexpr size_t Notes = 200000;
+    std::string bytes;
+    for (size_t i = 0; i < Notes; ++i)
+        bytes += std::to_string(1600000000000 + i * 1000) + ",2020-09-13,12:26:40,7A70-" +
+                 std::to_string(10000000 + i % 5000) + ",note " + std::to_string(i) + ",Tour,1,tech\n";
+    WriteBytes(log, bytes);
+    SetLastFile(log);
+    auto* frame = new qvMainFrame(wxString(), qvMainFrame::LoadAfterShown);
+    frame->Show(true);
+    Pump();
+    EXPECT_EQ(g_Pool->GetCount(), 0u) << "nothing is read before the window shows";
+
+    // The note is on its way before the reading starts and is sent again
+    // until it is acknowledged.
+    std::vector<std::string> arguments = {QV_ZELNET_NOTE, "--uid", "7A70-00000042", "--time", "1765800000000",
+                                          "--wait-ms", "300", "--retries", "40", "came in while loading"};
+    std::vector<char*> argv;
+    for (std::string& a : arguments)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    pid_t sender = -1;
+    ASSERT_EQ(posix_spawn(&sender, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    wxMilliSleep(200);
+    frame->OfferNewLogIfNone(); // reads the log
+    EXPECT_GE(g_Pool->GetCount(), Notes);
+    int status = -1;
+    EXPECT_TRUE(WaitFor([&] { return waitpid(sender, &status, WNOHANG) == sender; }, 15000));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "acknowledged";
+    frame->Close(true);
+    EXPECT_TRUE(WaitFor([] { return g_MainFrame == nullptr; }, 5000));
+    const std::string after = ReadBytes(log);
+    size_t copies = 0;
+    for (size_t at = after.find("came in while loading"); at != std::string::npos;
+         at = after.find("came in while loading", at + 1))
+        ++copies;
+    EXPECT_EQ(copies, 1u);
+    EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), static_cast<long>(Notes + 1));
 }
 
 } // namespace

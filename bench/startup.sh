@@ -1,0 +1,44 @@
+#!/bin/sh
+# How long the program takes from start until its window is on the screen,
+# and until it is idle with the log read, for an empty log and for a large
+# one; as a user starts it, with the log as "LastFile", under Xvfb with a
+# window manager, in a private network namespace. The floor is reading the
+# file once (wc -l) in the same run.
+#   sh bench/startup.sh [BUILD_DIR] [NOTES]
+set -e
+BUILD=$(cd "${1:-build}" && pwd)
+NOTES=${2:-1000000}
+WORK=$(mktemp -d /tmp/qv-start-bench-XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+"$BUILD/bench/make_log" "$WORK/big.csv" "$NOTES" >/dev/null
+printf 'EPOCH Time,ISO Date,ISO Time,UID,Note,Showname,Fixture ID,Username\n' > "$WORK/empty.csv"
+export BUILD WORK
+unshare -rn sh -c '
+  ip link set lo up
+  GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1600x1000x24" sh -c "
+    openbox >/dev/null 2>&1 &
+    sleep 1
+    ms() { date +%s%3N; }
+    cpu() { awk \"{print \\\$14 + \\\$15}\" /proc/\$1/stat; }
+    for log in empty big; do
+      mkdir -p \"$WORK/config-\$log/QavlonRIQ\"
+      printf \"LastFile=%s\\n\" \"$WORK/\$log.csv\" > \"$WORK/config-\$log/QavlonRIQ/QavlonRIQ.conf\"
+      start=\$(ms)
+      XDG_CONFIG_HOME=\"$WORK/config-\$log\" \"$BUILD/QavlonRIQ\" >/dev/null 2>&1 &
+      app=\$!
+      xdotool search --sync --onlyvisible --name \"^Qavlon R!Q\\\$\" >/dev/null
+      shown=\$(ms)
+      # Idle: no CPU time used over three samples 100 ms apart.
+      last=\$(cpu \$app); quiet=0; idle=\$(ms)
+      while [ \$quiet -lt 3 ]; do
+        sleep 0.1
+        now=\$(cpu \$app)
+        if [ \"\$now\" = \"\$last\" ]; then quiet=\$((quiet + 1)); else quiet=0; idle=\$(ms); fi
+        last=\$now
+      done
+      echo \"\$log log: window shown after \$((shown - start)) ms, idle after \$((idle - start)) ms\"
+      kill \$app; wait \$app 2>/dev/null || true
+    done
+    start=\$(ms); wc -l < \"$WORK/big.csv\" >/dev/null; echo \"floor (reading the large log once): \$((\$(ms) - start)) ms\"
+  "
+'
