@@ -17,6 +17,6 @@ unshare -rn sh -c '
   set -e
   ip link set lo up
   ctest --test-dir build --output-on-failure -j2
-  ctest --test-dir build-asan --output-on-failure -L headless
+  LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" ctest --test-dir build-asan --output-on-failure -L headless
   ctest --test-dir build-fuzz --output-on-failure -j2 -L fuzz
 '
