@@ -74,19 +74,19 @@ size_t qvMainFrame::ImportWithPreview(const wxString& path)
     details += wxString::Format(_("\n\nNew notes: %zu\nAlready in the log: %zu\nLines that cannot be read: %zu"),
                                 fresh, known, reading.Unreadable.size());
     details += DescribeUnreadable(reading.Unreadable);
+    if (fresh == 0) {
+        wxMessageDialog nothing(this, wxString::Format(_("Nothing new to import from %s."), path), _("Import Data"),
+                                wxOK | wxICON_INFORMATION);
+        nothing.SetExtendedMessage(details);
+        nothing.ShowModal();
+        return 0;
+    }
     wxMessageDialog preview(this, wxString::Format(_("Import %zu new notes from %s?"), fresh, path), _("Import Data"),
                             wxOK | wxCANCEL | wxICON_QUESTION);
     preview.SetExtendedMessage(details);
     preview.SetOKCancelLabels(wxString::Format(_("Import %zu notes"), fresh), _("Cancel"));
-    if (fresh == 0 || preview.ShowModal() != wxID_OK) {
-        if (fresh == 0) {
-            wxMessageDialog nothing(this, wxString::Format(_("Nothing new to import from %s."), path), _("Import Data"),
-                                    wxOK | wxICON_INFORMATION);
-            nothing.SetExtendedMessage(details);
-            nothing.ShowModal();
-        }
+    if (preview.ShowModal() != wxID_OK)
         return 0;
-    }
     const size_t added = m_Log->AddImported(reading.Notes);
     ShowNotice(wxString::Format(_("Imported %zu notes from %s"), added, path));
     return added;

@@ -33,7 +33,11 @@ std::vector<qvLabel> qvMainFrame::LabelsOfSelectedNotes() const
 
 bool qvMainFrame::WriteLabelsTo(const wxString& path, qvLabelLayout layout)
 {
-    const std::vector<qvLabel> labels = LabelsOfSelectedNotes();
+    return WriteLabels(LabelsOfSelectedNotes(), path, layout);
+}
+
+bool qvMainFrame::WriteLabels(const std::vector<qvLabel>& labels, const wxString& path, qvLabelLayout layout)
+{
     if (labels.empty()) {
         ShowNotice(_("Select notes of the fixtures to label first"));
         return false;
@@ -50,7 +54,9 @@ bool qvMainFrame::WriteLabelsTo(const wxString& path, qvLabelLayout layout)
 
 void qvMainFrame::OnPrintLabels(wxCommandEvent&)
 {
-    if (LabelsOfSelectedNotes().empty()) {
+    // Read once: after Ctrl+A the selection may be a million rows.
+    const std::vector<qvLabel> labels = LabelsOfSelectedNotes();
+    if (labels.empty()) {
         ShowNotice(_("Select notes of the fixtures to label first"));
         return;
     }
@@ -65,5 +71,6 @@ void qvMainFrame::OnPrintLabels(wxCommandEvent&)
     wxFileName path(dialog.GetPath());
     if (!path.HasExt())
         path.SetExt(extensions[std::min(3, std::max(0, dialog.GetFilterIndex()))]);
-    WriteLabelsTo(path.GetFullPath(), dialog.GetFilterIndex() == 1 ? qvLabelLayout::Roll62 : qvLabelLayout::A4Sheet);
+    WriteLabels(labels, path.GetFullPath(),
+                dialog.GetFilterIndex() == 1 ? qvLabelLayout::Roll62 : qvLabelLayout::A4Sheet);
 }

@@ -75,6 +75,7 @@ public:
     // Labels (qvLabels_ui.cpp) for the distinct UIDs of the selected notes.
     std::vector<qvLabel> LabelsOfSelectedNotes() const;
     bool WriteLabelsTo(const wxString& path, qvLabelLayout layout);
+    bool WriteLabels(const std::vector<qvLabel>& labels, const wxString& path, qvLabelLayout layout);
 
     // Filters the list down to the notes of one fixture (its UID, exactly);
     // the filter's history keeps it.

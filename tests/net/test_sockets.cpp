@@ -19,6 +19,7 @@ extern char** environ;
 #include "net/qvZelNET.h"
 #include "net/qvZelNETSocket.h"
 #include "tests/gui_support.h"
+#include "tests/log/process_support.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -223,13 +224,8 @@ TEST(LoggerAndWindow, ShareOneLog)
     TempFolder folder;
     const std::string log = folder.File("FixtureNotesLog.csv");
     const std::string send = QV_ZELNET_NOTE;
-    std::vector<std::string> loggerArguments = {QV_LOGD, "--log", log, "--quiet", "--announce-to", "127.0.0.1"};
-    std::vector<char*> argv;
-    for (std::string& a : loggerArguments)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    pid_t logger = -1;
-    ASSERT_EQ(posix_spawn(&logger, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    const pid_t logger = Spawn({QV_LOGD, "--log", log, "--quiet", "--announce-to", "127.0.0.1"});
+    ASSERT_GT(logger, 0);
     ASSERT_EQ(std::system((send + " --wait-ms 1000 --retries 10 warm-up > /dev/null").c_str()), 0);
 
     SetLastFile(log);
@@ -271,14 +267,9 @@ TEST(StartUpLoad, ANoteArrivingWhileALargeLogIsReadIsWrittenAndAcknowledgedOnce)
 
     // The note is on its way before the reading starts and is sent again
     // until it is acknowledged.
-    std::vector<std::string> arguments = {QV_ZELNET_NOTE, "--uid", "7A70-00000042", "--time", "1765800000000",
-                                          "--wait-ms", "300", "--retries", "40", "came in while loading"};
-    std::vector<char*> argv;
-    for (std::string& a : arguments)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    pid_t sender = -1;
-    ASSERT_EQ(posix_spawn(&sender, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    const pid_t sender = Spawn({QV_ZELNET_NOTE, "--uid", "7A70-00000042", "--time", "1765800000000", "--wait-ms",
+                                "300", "--retries", "40", "came in while loading"});
+    ASSERT_GT(sender, 0);
     wxMilliSleep(200);
     frame->OfferNewLogIfNone(); // reads the log
     EXPECT_GE(g_Pool->GetCount(), Notes);
