@@ -24,12 +24,17 @@ namespace {
 
 bxPropertyGrid* g_Grid = nullptr;
 
-void WaitUntil(const std::function<bool()>& condition)
+// False when the condition does not come true within ten seconds.
+bool WaitUntil(const std::function<bool()>& condition)
 {
+    const auto start = std::chrono::steady_clock::now();
     while (!condition()) {
+        if (SecondsSince(start) > 10)
+            return false;
         wxTheApp->Yield(true);
         wxTheApp->ProcessPendingEvents();
     }
+    return true;
 }
 
 void PressCtrlA(bxBaseListPropertyGrid& list)
@@ -62,7 +67,8 @@ void MeasureSelection(bxFilterList& list, wxFrame& frame)
     wxTheApp->Yield(true);
     start = std::chrono::steady_clock::now();
     input.MouseClick();
-    WaitUntil([&] { return g_Grid->GetObjects().size() == 1; });
+    if (!WaitUntil([&] { return g_Grid->GetObjects().size() == 1; }))
+        std::printf("the click did not select one note within 10 s\n");
     std::printf("click on one row after Ctrl+A: %.3f s until one note is selected and in the grid, row 5 "
                 "highlighted: %s (target < 0.1 s)\n",
                 SecondsSince(start), rows.IsRowSelected(5) && rows.GetSelectedItemCount() == 1 ? "yes" : "no");
@@ -177,5 +183,6 @@ wxIMPLEMENT_APP_NO_MAIN(BenchApp);
 
 int main(int argc, char** argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // figures show as they are measured
     return wxEntry(argc, argv);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "Library/PropertyGridBaseClasses/bxText.h"
 #include "Library/PropertyGridBaseClasses/bxTextCompare.h"
@@ -95,6 +96,7 @@ void bxFilter::AddColumn(const wxString& label, const wxString& name)
     m_Labels.Add(label);
     m_ColumnLocators.emplace_back(BeforeFirstDot(name));
     m_HasParsed = false;
+    m_Evaluator.reset();
 }
 
 void bxFilter::RemoveColumn(const wxString& label, const wxString& name)
@@ -105,6 +107,7 @@ void bxFilter::RemoveColumn(const wxString& label, const wxString& name)
         m_ColumnLocators.erase(m_ColumnLocators.begin() + nameIndex);
     }
     m_HasParsed = false;
+    m_Evaluator.reset();
     const int labelIndex = m_Labels.Index(label);
     if (labelIndex != wxNOT_FOUND)
         m_Labels.RemoveAt(static_cast<size_t>(labelIndex));
@@ -219,6 +222,7 @@ void bxFilter::Parse(const wxString& text)
         m_Groups.push_back(ParseGroup(group));
     m_ParsedText = text;
     m_HasParsed = true;
+    m_Evaluator.reset();
 }
 
 namespace {
@@ -236,61 +240,62 @@ bool AppendPropertyText(const bxProperty* property, std::string& out)
     return true;
 }
 
-// Case-insensitive containment. ASCII texts are compared byte by byte
-// without copying; others go through the toolkit's Unicode lower-casing.
-bool ContainsIgnoringCase(const std::string& text, const std::string& lowerValue, bool asciiValue,
-                          const wxString& value)
+// Lower-cases ASCII letters in place; false when a byte is not ASCII (the
+// text is then left as it was).
+bool LowerIfAscii(std::string& bytes)
 {
-    if (asciiValue && IsAscii(text)) {
-        if (lowerValue.empty())
-            return true;
-        if (text.size() < lowerValue.size())
-            return false;
-        const auto lower = [](char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch; };
-        const char first = lowerValue[0];
-        const size_t last = text.size() - lowerValue.size();
-        for (size_t i = 0; i <= last; ++i) {
-            if (lower(text[i]) != first)
-                continue;
-            size_t k = 1;
-            while (k < lowerValue.size() && lower(text[i + k]) == lowerValue[k])
-                ++k;
-            if (k == lowerValue.size())
-                return true;
-        }
+    unsigned char seen = 0;
+    for (unsigned char c : bytes)
+        seen |= c;
+    if (seen & 0x80)
         return false;
-    }
+    for (char& c : bytes)
+        c = static_cast<char>(c | ((c >= 'A' && c <= 'Z') ? 0x20 : 0));
+    return true;
+}
+
+// Case-insensitive containment. ASCII texts are lower-cased in place and
+// searched with the C library; others go through the toolkit's Unicode
+// lower-casing. The text may be changed.
+bool ContainsIgnoringCase(std::string& text, const std::string& lowerValue, bool asciiValue, const wxString& value)
+{
+    if (asciiValue && LowerIfAscii(text))
+        return lowerValue.empty() || memmem(text.data(), text.size(), lowerValue.data(), lowerValue.size());
     return bxFromUtf8(text).Lower().Find(value.Lower()) != wxNOT_FOUND;
 }
 
+// Below this many objects a pass is not worth a second thread.
+constexpr size_t ParallelPassThreshold = 20000;
+
 } // namespace
 
-void bxFilter::AppendColumnBytes(const bxObjectWithProperties& object, std::string& out) const
+void bxFilter::Evaluator::AppendColumnBytes(const bxObjectWithProperties& object)
 {
-    for (const bxPropertyLocator& locator : m_ColumnLocators)
-        AppendPropertyText(locator.Find(object), out);
+    for (const bxPropertyLocator& locator : m_Columns)
+        AppendPropertyText(locator.Find(object), m_Scratch);
 }
 
-void bxFilter::ReadText(const bxObjectWithProperties& object, const CompiledTerm& term, std::string& out) const
+void bxFilter::Evaluator::ReadText(const bxObjectWithProperties& object, const CompiledTerm& term)
 {
-    out.clear();
+    m_Scratch.clear();
     if (term.Term.key.empty()) {
-        AppendColumnBytes(object, out);
+        AppendColumnBytes(object);
         return;
     }
-    AppendPropertyText(term.KeyLocator.Find(object), out);
-    if (!out.empty())
+    AppendPropertyText(term.KeyLocator.Find(object), m_Scratch);
+    if (!m_Scratch.empty())
         return;
     for (size_t column : term.HeadingColumns) {
-        AppendPropertyText(m_ColumnLocators[column].Find(object), out);
-        if (!out.empty())
+        if (column < m_Columns.size())
+            AppendPropertyText(m_Columns[column].Find(object), m_Scratch);
+        if (!m_Scratch.empty())
             return;
     }
 }
 
-bool bxFilter::Holds(const bxObjectWithProperties& object, const CompiledTerm& compiled) const
+bool bxFilter::Evaluator::Holds(const bxObjectWithProperties& object, const CompiledTerm& compiled)
 {
-    ReadText(object, compiled, m_Scratch);
+    ReadText(object, compiled);
     switch (compiled.Term.op) {
     case bxFilterTerm::Contains:
         return ContainsIgnoringCase(m_Scratch, compiled.LowerAsciiValue, compiled.AsciiValue, compiled.Term.value);
@@ -319,7 +324,7 @@ bool bxFilter::Holds(const bxObjectWithProperties& object, const CompiledTerm& c
     }
 }
 
-bool bxFilter::PassesGroup(const bxObjectWithProperties& object, const Group& group) const
+bool bxFilter::Evaluator::PassesGroup(const bxObjectWithProperties& object, const Group& group)
 {
     for (const CompiledTerm& term : group)
         if (Holds(object, term))
@@ -327,19 +332,54 @@ bool bxFilter::PassesGroup(const bxObjectWithProperties& object, const Group& gr
     return false;
 }
 
+bool bxFilter::Evaluator::Passes(const bxObjectWithProperties& object)
+{
+    for (const Group& group : m_Groups)
+        if (!PassesGroup(object, group))
+            return false;
+    return true;
+}
+
+void bxFilter::Evaluator::Collect(bxObjectWithProperties* const* begin, bxObjectWithProperties* const* end,
+                                  std::vector<bxObjectWithProperties*>& out)
+{
+    for (auto* it = begin; it != end; ++it)
+        if (Passes(**it))
+            out.push_back(*it);
+}
+
+bxFilter::Evaluator& bxFilter::CurrentEvaluator() const
+{
+    if (!m_Evaluator)
+        m_Evaluator = std::make_unique<Evaluator>(m_ColumnLocators, m_Groups);
+    return *m_Evaluator;
+}
+
+// A large source is read in two halves at once, each by its own evaluator;
+// the halves are joined in source order.
 void bxFilter::Apply(std::vector<bxObjectWithProperties*>& list, const wxString& text)
 {
     if (!m_Source)
         return;
     Parse(text);
-    const size_t first = list.size();
-    for (bxObjectWithProperties* object : *m_Source)
-        list.push_back(object);
-    for (const Group& group : m_Groups) {
-        auto kept = std::remove_if(list.begin() + static_cast<std::ptrdiff_t>(first), list.end(),
-                                   [&](bxObjectWithProperties* o) { return !PassesGroup(*o, group); });
-        list.erase(kept, list.end());
+    std::vector<bxObjectWithProperties*> objects(m_Source->begin(), m_Source->end());
+    if (m_Groups.empty()) {
+        list.insert(list.end(), objects.begin(), objects.end());
+        return;
     }
+    bxObjectWithProperties* const* first = objects.data();
+    bxObjectWithProperties* const* last = first + objects.size();
+    if (objects.size() < ParallelPassThreshold || std::thread::hardware_concurrency() < 2) {
+        CurrentEvaluator().Collect(first, last, list);
+        return;
+    }
+    bxObjectWithProperties* const* middle = first + objects.size() / 2;
+    std::vector<bxObjectWithProperties*> secondHalf;
+    Evaluator second(m_ColumnLocators, m_Groups);
+    std::thread helper([&] { second.Collect(middle, last, secondHalf); });
+    CurrentEvaluator().Collect(first, middle, list);
+    helper.join();
+    list.insert(list.end(), secondHalf.begin(), secondHalf.end());
 }
 
 bool bxFilter::Matches(const bxObjectWithProperties& object, const wxString& text)
@@ -350,8 +390,5 @@ bool bxFilter::Matches(const bxObjectWithProperties& object, const wxString& tex
 
 bool bxFilter::Matches(const bxObjectWithProperties& object) const
 {
-    for (const Group& group : m_Groups)
-        if (!PassesGroup(object, group))
-            return false;
-    return true;
+    return CurrentEvaluator().Passes(object);
 }

@@ -2,6 +2,7 @@
 #define BX_FILTER_H
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 #include <wx/arrstr.h>
@@ -68,13 +69,35 @@ private:
     };
     using Group = std::vector<CompiledTerm>;
 
+    // Reads objects against the parsed groups. Its locators remember where
+    // they found a property last, so each thread of a pass has its own.
+    class Evaluator
+    {
+    public:
+        Evaluator(std::vector<bxPropertyLocator> columns, std::vector<Group> groups)
+            : m_Columns(std::move(columns)), m_Groups(std::move(groups))
+        {
+        }
+        bool Passes(const bxObjectWithProperties& object);
+        // Appends the objects of [begin, end) that pass to out, in order.
+        void Collect(bxObjectWithProperties* const* begin, bxObjectWithProperties* const* end,
+                     std::vector<bxObjectWithProperties*>& out);
+
+    private:
+        bool PassesGroup(const bxObjectWithProperties& object, const Group& group);
+        bool Holds(const bxObjectWithProperties& object, const CompiledTerm& term);
+        // The object's text for the term's key, as UTF-8 bytes in m_Scratch.
+        void ReadText(const bxObjectWithProperties& object, const CompiledTerm& term);
+        void AppendColumnBytes(const bxObjectWithProperties& object);
+
+        std::vector<bxPropertyLocator> m_Columns;
+        std::vector<Group> m_Groups;
+        std::string m_Scratch;
+    };
+
     void Parse(const wxString& text);
     Group ParseGroup(const wxString& group) const;
-    bool PassesGroup(const bxObjectWithProperties& object, const Group& group) const;
-    bool Holds(const bxObjectWithProperties& object, const CompiledTerm& term) const;
-    // The object's text for the term's key, as UTF-8 bytes in out.
-    void ReadText(const bxObjectWithProperties& object, const CompiledTerm& term, std::string& out) const;
-    void AppendColumnBytes(const bxObjectWithProperties& object, std::string& out) const;
+    Evaluator& CurrentEvaluator() const;
 
     const bxObjectSequence* m_Source;
     wxArrayString m_Names;
@@ -83,7 +106,8 @@ private:
     wxString m_ParsedText;
     bool m_HasParsed = false;
     std::vector<Group> m_Groups;
-    mutable std::string m_Scratch;
+    // For single objects, made again when the columns or the text change.
+    mutable std::unique_ptr<Evaluator> m_Evaluator;
 };
 
 #endif

@@ -150,6 +150,34 @@ TEST_F(FilterTest, ParsingAPastedPageIsLinear)
     EXPECT_LT(large, 25 * small + 0.02) << "32,000 characters: " << small << " s";
 }
 
+// A large pool is read by two threads at once: the passing notes still come
+// out complete and in pool order, across the point where the halves meet.
+TEST(FilterLargePool, PassingNotesComeOutInPoolOrder)
+{
+    const char* messages[] = {"LAMP flickers", "gobo stuck", "L\u00e4mp dim"};
+    bxPool pool;
+    std::vector<bxObjectWithProperties*> byMessage[3];
+    const size_t count = 60001;
+    for (size_t i = 0; i < count; ++i) {
+        auto* entry = new qvEntry();
+        entry->Message().SetText(wxString::FromUTF8(messages[i % 3]));
+        pool.Add(entry, false);
+        byMessage[i % 3].push_back(entry);
+    }
+    bxFilter filter(&pool.GetObjects());
+    filter.AddColumn("Message", "GenericMessage");
+    const std::pair<const char*, int> cases[] = {{"lamp", 0}, {"Message==gobo stuck", 1}, {"\u00e4mp d", 2}};
+    for (const auto& c : cases) {
+        std::vector<bxObjectWithProperties*> list;
+        filter.Apply(list, wxString::FromUTF8(c.first));
+        EXPECT_TRUE(list == byMessage[c.second]) << c.first << ": " << list.size() << " passed";
+    }
+    std::vector<bxObjectWithProperties*> all;
+    filter.Apply(all, "");
+    EXPECT_EQ(all.size(), count);
+    pool.Clear(false, true, false);
+}
+
 TEST(FilterColumns, NamesAreUniqueAndRemovable)
 {
     bxFilter filter;
