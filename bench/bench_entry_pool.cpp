@@ -10,6 +10,7 @@
 
 #include "Library/Object/bxFilter.h"
 #include "Library/Object/bxPool.h"
+#include "Library/Object/bxRowOrder.h"
 #include "bench/bench_support.h"
 #include "log/qvCsv.h"
 #include "log/qvEntry.h"
@@ -75,6 +76,15 @@ double TimeFilter(bxPool& pool, const wxString& text, size_t& passed)
     return SecondsSince(start);
 }
 
+// Sorting all rows by one column, as a header click does.
+double TimeSort(bxPool& pool, const wxString& heading)
+{
+    std::vector<bxObjectWithProperties*> rows(pool.GetObjects().begin(), pool.GetObjects().end());
+    const auto start = std::chrono::steady_clock::now();
+    bxSortRows(rows, heading, false);
+    return SecondsSince(start);
+}
+
 } // namespace
 
 int main()
@@ -93,6 +103,9 @@ int main()
                 std::printf("filter \"lamp\" over %zu entries: %.3f s (%zu pass)\n", count, contains, passed);
                 const double twoGroups = TimeFilter(*pool, "Message=lamp+Message=gobo,Fixture ID<250", passed);
                 std::printf("filter with two groups over %zu entries: %.3f s (%zu pass)\n", count, twoGroups, passed);
+                for (const char* heading : {"Message", "UID", "Timestamp"})
+                    std::printf("sort of %zu rows by %s, descending: %.3f s\n", count, heading,
+                                TimeSort(*pool, heading));
             }
             pool->Clear(false, true, false);
         }

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "Library/Object/bxObjectSequence.h"
-#include "Library/PropertyGridBaseClasses/bxTextCompare.h"
+#include "Library/Object/bxRowOrder.h"
 
 wxBEGIN_EVENT_TABLE(bxBaseListPropertyGrid, bxBaseList)
     EVT_COMMAND(wxID_ANY, bxEVT_PROPERTY_CHANGED, bxBaseListPropertyGrid::DispatchObjectChanged)
@@ -15,36 +14,6 @@ wxBEGIN_EVENT_TABLE(bxBaseListPropertyGrid, bxBaseList)
     EVT_KEY_DOWN(bxBaseListPropertyGrid::DispatchKeyDown)
     EVT_MOUSE_EVENTS(bxBaseListPropertyGrid::DispatchMouseEvent)
 wxEND_EVENT_TABLE()
-
-namespace {
-
-// What a row sorts by, read once per sort. The digest of a text keeps its
-// first bytes, so that most comparisons of a million rows are decided
-// without reading the objects' memory again.
-struct SortKey {
-    bxObjectWithProperties* Object;
-    size_t Row;
-    const bxProperty* Property;
-    std::string_view Text;
-    bxSortDigest Digest;
-};
-
-// Properties compare with Compare, texts by the natural text order; a row
-// without the property compares equal to every other.
-int CompareKeys(const SortKey& a, const SortKey& b)
-{
-    if (!a.Property || !b.Property)
-        return 0;
-    if (!a.Digest.IsTextual() || !b.Digest.IsTextual())
-        return a.Property->Compare(*b.Property);
-    if (const int byDigest = bxCompareSortDigests(a.Digest, b.Digest))
-        return byDigest;
-    if (a.Digest.Kind != bxSortDigest::Text || b.Digest.Kind != bxSortDigest::Text)
-        return 0; // equal numbers
-    return a.Text == b.Text ? 0 : bxCompareNonNumericText(a.Text, b.Text);
-}
-
-} // namespace
 
 bxBaseListPropertyGrid::bxBaseListPropertyGrid(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                                const wxSize& size, long style)
@@ -102,22 +71,8 @@ long bxBaseListPropertyGrid::InsertRowSorted(bxObjectWithProperties* object)
 {
     if (m_SortColumn < 0 || static_cast<size_t>(m_SortColumn) >= m_Headings.size())
         return AppendRow(object);
-    const bxPropertyLocator byLabel(m_Headings[static_cast<size_t>(m_SortColumn)], bxPropertyLocator::By::Label);
-    auto keyOf = [&byLabel](bxObjectWithProperties* o) {
-        SortKey key{o, 0, o ? byLabel.Find(*o) : nullptr, {}, {}};
-        if (key.Property)
-            key.Digest = bxMakeSortDigest(*key.Property, &key.Text);
-        return key;
-    };
-    const SortKey added = keyOf(object);
-    const bool ascending = m_SortAscending;
-    // After the rows that sort equal to it, as a stable sort would put it.
-    auto position = std::upper_bound(Rows().begin(), Rows().end(), added,
-                                     [&](const SortKey& a, bxObjectWithProperties* row) {
-                                         const int order = CompareKeys(a, keyOf(row));
-                                         return ascending ? order < 0 : order > 0;
-                                     });
-    const long row = static_cast<long>(position - Rows().begin());
+    const long row = static_cast<long>(
+        bxSortedPlace(Rows(), object, m_Headings[static_cast<size_t>(m_SortColumn)], m_SortAscending));
     if (static_cast<size_t>(row) == Rows().size())
         return AppendRow(object);
     // Row states belong to places: the selected rows after it move down.
@@ -224,36 +179,21 @@ void bxBaseListPropertyGrid::SortByColumn(int col, bool ascending)
         col = m_SortColumn;
     if (col < 0 || static_cast<size_t>(col) >= m_Headings.size())
         return; // a column without a heading: every pair compares equal
-    const bxPropertyLocator byLabel(m_Headings[static_cast<size_t>(col)], bxPropertyLocator::By::Label);
-
-    std::vector<SortKey> keys;
-    keys.reserve(Rows().size());
-    for (size_t row = 0; row < Rows().size(); ++row) {
-        bxObjectWithProperties* object = Rows()[row];
-        SortKey key{object, row, object ? byLabel.Find(*object) : nullptr, {}, {}};
-        if (key.Property)
-            key.Digest = bxMakeSortDigest(*key.Property, &key.Text);
-        keys.push_back(key);
-    }
-    std::stable_sort(keys.begin(), keys.end(), [ascending](const SortKey& a, const SortKey& b) {
-        const int order = CompareKeys(a, b);
-        return ascending ? order < 0 : order > 0;
-    });
     // Row states belong to places: they move with their objects.
     const long highlighted = GetSelectedItemCount();
     std::vector<char> wasSelected;
-    if (highlighted > 0 && static_cast<size_t>(highlighted) < keys.size()) {
-        wasSelected.assign(keys.size(), 0);
+    if (highlighted > 0 && static_cast<size_t>(highlighted) < Rows().size()) {
+        wasSelected.assign(Rows().size(), 0);
         for (long row : GetSelectedRows())
             wasSelected[static_cast<size_t>(row)] = 1;
     }
-    for (size_t i = 0; i < keys.size(); ++i)
-        Rows()[i] = keys[i].Object;
+    const std::vector<uint32_t> previousRow =
+        bxSortRows(Rows(), m_Headings[static_cast<size_t>(col)], ascending);
     RowsReordered();
     if (!wasSelected.empty()) {
         std::vector<long> selectedRows;
-        for (size_t i = 0; i < keys.size(); ++i)
-            if (wasSelected[keys[i].Row])
+        for (size_t i = 0; i < previousRow.size(); ++i)
+            if (wasSelected[previousRow[i]])
                 selectedRows.push_back(static_cast<long>(i));
         SetSelectedRowsQuietly(selectedRows);
     }

@@ -169,13 +169,19 @@ static int CompareFromStart(std::string_view a, std::string_view b)
 
 bxTextDigest bxMakeTextDigest(std::string_view text)
 {
+    return bxMakeTextDigestFrom(text, 0);
+}
+
+bxTextDigest bxMakeTextDigestFrom(std::string_view text, size_t offset)
+{
     // Bytes compare as signed chars: flipping the top bit makes that the
     // unsigned order. The plain part ends where a trailing number starts.
     bxTextDigest digest{};
     const size_t digitTail = DigitTail(text);
-    for (size_t i = 0; i < 8; ++i)
+    for (size_t i = offset; i < offset + 8; ++i)
         digest.Prefix = (digest.Prefix << 8) | (i < text.size() ? static_cast<uint8_t>(text[i]) ^ 0x80u : 0u);
-    digest.PlainBytes = static_cast<uint8_t>(digitTail < 8 ? digitTail : 8);
+    const size_t plain = digitTail > offset ? digitTail - offset : 0;
+    digest.PlainBytes = static_cast<uint8_t>(plain < 8 ? plain : 8);
     return digest;
 }
 

@@ -22,6 +22,10 @@ struct bxTextDigest {
     uint8_t PlainBytes; // leading bytes before a trailing number can start
 };
 bxTextDigest bxMakeTextDigest(std::string_view text);
+// The digest of the bytes from offset on, for texts whose digests agree in
+// all eight bytes before it; its plain part still ends where the whole
+// text's trailing number starts.
+bxTextDigest bxMakeTextDigestFrom(std::string_view text, size_t offset);
 // <0 or >0 when the digests decide the order of two non-numeric texts; 0
 // when they do not (the texts must then be compared).
 int bxCompareTextDigests(const bxTextDigest& a, const bxTextDigest& b);

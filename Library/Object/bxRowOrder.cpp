@@ -1,0 +1,218 @@
+#include "Library/Object/bxRowOrder.h"
+
+#include <algorithm>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+
+#include "Library/Object/bxObjectSequence.h"
+#include "Library/PropertyGridBaseClasses/bxObjectWithProperties.h"
+#include "Library/PropertyGridBaseClasses/bxTextCompare.h"
+
+namespace {
+
+// What a row sorts by, read once per sort: the property and its text, and
+// a digest of the text's first bytes that decides most comparisons.
+struct RowValue {
+    const bxProperty* Property = nullptr;
+    std::string_view Text;
+    bxSortDigest Digest;
+};
+
+// What is moved while sorting: small, so that a million of them sort in
+// the cache's favour. Texts that agree in their first eight bytes (notes
+// often begin alike) are told apart by the next eight; the full value is
+// looked up only when both digests tie.
+struct SortKey {
+    bxSortDigest Digest;
+    bxTextDigest Next;
+    uint32_t Row;
+};
+
+bxTextDigest NextDigest(const RowValue& value)
+{
+    return value.Digest.Kind == bxSortDigest::Text && value.Digest.TextDigest.PlainBytes == 8
+               ? bxMakeTextDigestFrom(value.Text, 8)
+               : bxTextDigest{};
+}
+
+// <0 or >0 when the keys decide the order; 0 when the values must be compared.
+int CompareKeys(const SortKey& a, const SortKey& b)
+{
+    if (!a.Digest.IsTextual() || !b.Digest.IsTextual())
+        return 0;
+    if (const int order = bxCompareSortDigests(a.Digest, b.Digest))
+        return order;
+    return bxCompareTextDigests(a.Next, b.Next); // no plain bytes unless the first eight were equal
+}
+
+RowValue ReadRowValue(const bxPropertyLocator& locator, bxObjectWithProperties* object)
+{
+    RowValue value;
+    value.Property = object ? locator.Find(*object) : nullptr;
+    if (value.Property)
+        value.Digest = bxMakeSortDigest(*value.Property, &value.Text);
+    return value;
+}
+
+int CompareValues(const RowValue& a, const RowValue& b)
+{
+    if (!a.Property || !b.Property)
+        return 0;
+    if (!a.Digest.IsTextual() || !b.Digest.IsTextual())
+        return a.Property->Compare(*b.Property);
+    if (const int byDigest = bxCompareSortDigests(a.Digest, b.Digest))
+        return byDigest;
+    if (a.Digest.Kind != bxSortDigest::Text || b.Digest.Kind != bxSortDigest::Text)
+        return 0; // equal numbers
+    return a.Text == b.Text ? 0 : bxCompareNonNumericText(a.Text, b.Text);
+}
+
+// Below this many rows a sort is not worth a second thread.
+constexpr size_t ParallelSortThreshold = 50000;
+
+// Where [0, count) is cut for two threads; count when one does it all.
+size_t HalfwayPoint(size_t count)
+{
+    return count < ParallelSortThreshold || std::thread::hardware_concurrency() < 2 ? count : count / 2;
+}
+
+// Runs work(begin, end) over [0, middle) and [middle, count), at once when
+// there are two parts.
+template <typename Work>
+void InParts(size_t count, size_t middle, Work work)
+{
+    if (middle == count) {
+        work(size_t{0}, count);
+        return;
+    }
+    std::thread helper([&] { work(middle, count); });
+    work(size_t{0}, middle);
+    helper.join();
+}
+
+// The rows in sorted order, each named by its place in values: a stable
+// sort of small keys, each half on its own core, then the halves merged (a
+// merge takes the first half's row on a tie, so the sort stays stable).
+std::vector<uint32_t> OrderByKeys(const std::vector<RowValue>& values, bool ascending)
+{
+    const size_t count = values.size();
+    const size_t middle = HalfwayPoint(count);
+    std::vector<SortKey> keys(count);
+    InParts(count, middle, [&](size_t begin, size_t end) {
+        for (size_t row = begin; row < end; ++row)
+            keys[row] = SortKey{values[row].Digest, NextDigest(values[row]), static_cast<uint32_t>(row)};
+    });
+    const auto before = [&](const SortKey& a, const SortKey& b) {
+        int order = CompareKeys(a, b);
+        if (order == 0)
+            order = CompareValues(values[a.Row], values[b.Row]);
+        return ascending ? order < 0 : order > 0;
+    };
+    if (!std::is_sorted(keys.begin(), keys.end(), before)) {
+        InParts(count, middle, [&](size_t begin, size_t end) {
+            std::stable_sort(keys.begin() + static_cast<std::ptrdiff_t>(begin),
+                             keys.begin() + static_cast<std::ptrdiff_t>(end), before);
+        });
+        if (middle < count) {
+            std::vector<SortKey> merged(count);
+            const auto cut = keys.begin() + static_cast<std::ptrdiff_t>(middle);
+            std::merge(keys.begin(), cut, cut, keys.end(), merged.begin(), before);
+            keys.swap(merged);
+        }
+    }
+    std::vector<uint32_t> order(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = keys[i].Row;
+    return order;
+}
+
+bool AllTextual(const std::vector<RowValue>& values)
+{
+    return std::all_of(values.begin(), values.end(), [](const RowValue& v) { return v.Digest.IsTextual(); });
+}
+
+// Whether the first rows hold each text at least twice on average: then
+// sorting the distinct texts pays for finding them.
+bool TextsRepeat(const std::vector<RowValue>& values)
+{
+    const size_t sample = std::min<size_t>(values.size(), 4096);
+    std::unordered_map<std::string_view, bool> seen;
+    for (size_t row = 0; row < sample; ++row)
+        seen.emplace(values[row].Text, true);
+    return seen.size() * 2 <= sample;
+}
+
+// The same order for rows whose values are all texts. A column holds the
+// same few texts many times over (UIDs, dates, users, shows): only the
+// distinct texts are sorted, and the rows are then placed by the rank of
+// their text in one stable counting pass.
+std::vector<uint32_t> OrderByTextRank(const std::vector<RowValue>& values, bool ascending)
+{
+    const size_t count = values.size();
+    std::unordered_map<std::string_view, uint32_t> distinctIndex;
+    std::vector<RowValue> distinct;
+    std::vector<uint32_t> textOfRow(count);
+    for (size_t row = 0; row < count; ++row) {
+        const auto found = distinctIndex.try_emplace(values[row].Text, static_cast<uint32_t>(distinct.size()));
+        if (found.second)
+            distinct.push_back(values[row]);
+        textOfRow[row] = found.first->second;
+    }
+    const std::vector<uint32_t> sortedTexts = OrderByKeys(distinct, true);
+    // Texts that compare equal without being the same bytes ("07" and "7")
+    // share a rank, so that their rows keep their order.
+    std::vector<uint32_t> rank(distinct.size());
+    uint32_t ranks = 0;
+    for (size_t i = 0; i < sortedTexts.size(); ++i) {
+        if (i == 0 || CompareValues(distinct[sortedTexts[i - 1]], distinct[sortedTexts[i]]) != 0)
+            ++ranks;
+        rank[sortedTexts[i]] = ranks - 1;
+    }
+    const auto placeOf = [&](size_t row) {
+        const uint32_t r = rank[textOfRow[row]];
+        return ascending ? r : ranks - 1 - r;
+    };
+    std::vector<uint32_t> next(ranks + 1, 0);
+    for (size_t row = 0; row < count; ++row)
+        ++next[placeOf(row) + 1];
+    for (size_t r = 1; r <= ranks; ++r)
+        next[r] += next[r - 1];
+    std::vector<uint32_t> order(count);
+    for (size_t row = 0; row < count; ++row)
+        order[next[placeOf(row)]++] = static_cast<uint32_t>(row);
+    return order;
+}
+
+} // namespace
+
+std::vector<uint32_t> bxSortRows(std::vector<bxObjectWithProperties*>& rows, const wxString& heading, bool ascending)
+{
+    const size_t count = rows.size();
+    std::vector<RowValue> values(count);
+    InParts(count, HalfwayPoint(count), [&](size_t begin, size_t end) {
+        const bxPropertyLocator byLabel(heading, bxPropertyLocator::By::Label);
+        for (size_t row = begin; row < end; ++row)
+            values[row] = ReadRowValue(byLabel, rows[row]);
+    });
+    const std::vector<uint32_t> order =
+        AllTextual(values) && TextsRepeat(values) ? OrderByTextRank(values, ascending) : OrderByKeys(values, ascending);
+    std::vector<bxObjectWithProperties*> sorted(count);
+    for (size_t i = 0; i < count; ++i)
+        sorted[i] = rows[order[i]];
+    rows.swap(sorted);
+    return order;
+}
+
+size_t bxSortedPlace(const std::vector<bxObjectWithProperties*>& rows, bxObjectWithProperties* object,
+                     const wxString& heading, bool ascending)
+{
+    const bxPropertyLocator byLabel(heading, bxPropertyLocator::By::Label);
+    const RowValue added = ReadRowValue(byLabel, object);
+    const auto place = std::upper_bound(rows.begin(), rows.end(), added,
+                                        [&](const RowValue& a, bxObjectWithProperties* row) {
+                                            const int order = CompareValues(a, ReadRowValue(byLabel, row));
+                                            return ascending ? order < 0 : order > 0;
+                                        });
+    return static_cast<size_t>(place - rows.begin());
+}
