@@ -18,6 +18,7 @@ extern char** environ;
 #include "log/qvLogFile.h"
 #include "net/qvZelNET.h"
 #include "net/qvZelNETSocket.h"
+#include "tests/gui_input.h"
 #include "tests/gui_support.h"
 #include "tests/log/process_support.h"
 #include "tests/test_support.h"
@@ -285,6 +286,36 @@ TEST(StartUpLoad, ANoteArrivingWhileALargeLogIsReadIsWrittenAndAcknowledgedOnce)
         ++copies;
     EXPECT_EQ(copies, 1u);
     EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), static_cast<long>(Notes + 1));
+}
+
+// Quitting with Ctrl+Q while a large log is being read: the quit is carried
+// out once the reading is done, the log keeps every byte it had and no lock
+// is left behind.
+TEST(StartUpLoad, QuittingWhileALargeLogIsReadLosesNothing)
+{
+    TempFolder folder;
+    const std::string log = folder.File("FixtureNotesLog.csv");
+    constexpr size_t Notes = 300000;
+    std::string bytes;
+    for (size_t i = 0; i < Notes; ++i)
+        bytes += std::to_string(1600000000000 + i * 1000) + ",2020-09-13,12:26:40,7A70-" +
+                 std::to_string(10000000 + i % 5000) + ",note " + std::to_string(i) + ",Tour,1,tech\n";
+    WriteBytes(log, bytes);
+    SetLastFile(log);
+    auto* frame = new qvMainFrame(wxString(), qvMainFrame::LoadAfterShown);
+    frame->Show(true);
+    frame->Raise();
+    ASSERT_TRUE(WaitFor([&] { return frame->IsActive(); }, 5000)) << "the window has the keyboard";
+
+    XdoRun quit({"sleep", "0.05", "key", "ctrl+q"});
+    frame->OfferNewLogIfNone(); // reads the log; no event is handled meanwhile
+    EXPECT_TRUE(quit.IsFinished()) << "the keys went out while the log was read";
+    EXPECT_TRUE(WaitFor([] { return g_MainFrame == nullptr; }, 10000)) << "the window closes";
+    EXPECT_TRUE(ReadBytes(log) == bytes) << "the log is as it was";
+    std::vector<std::string> left;
+    for (const auto& item : std::filesystem::directory_iterator(folder.Path()))
+        left.push_back(item.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"FixtureNotesLog.csv"});
 }
 
 } // namespace
