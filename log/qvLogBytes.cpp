@@ -158,12 +158,18 @@ std::string_view qvCompleteLines(std::string_view bytes)
 void qvForEachRecord(std::string_view bytes, size_t from,
                      const std::function<void(const std::vector<std::string>&)>& onRecord)
 {
+    qvForEachRecordBefore(bytes, from, bytes.size(), onRecord);
+}
+
+size_t qvForEachRecordBefore(std::string_view bytes, size_t from, size_t until,
+                             const std::function<void(const std::vector<std::string>&)>& onRecord)
+{
     std::vector<std::string> fields;
     const std::string_view headerPrefix(qvLOG_HEADER_PREFIX);
     size_t pos = from;
     if (pos == 0 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
         pos = 3; // a byte-order mark some editors add
-    while (pos < bytes.size()) {
+    while (pos < until && pos < bytes.size()) {
         const size_t end = qvCsvRecordEnd(bytes, pos);
         const std::string_view record(bytes.data() + pos, end - pos);
         pos = AfterLineBreak(bytes, end);
@@ -172,6 +178,7 @@ void qvForEachRecord(std::string_view bytes, size_t from,
         qvSplitCsvRecord(record, fields, true);
         onRecord(fields);
     }
+    return pos;
 }
 
 qvMappedFile::qvMappedFile(const std::string& path)

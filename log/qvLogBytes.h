@@ -32,6 +32,10 @@ std::string qvFolderOf(const std::string& path);
 // size of bytes, whatever they hold.
 void qvForEachRecord(std::string_view bytes, size_t from,
                      const std::function<void(const std::vector<std::string>&)>& onRecord);
+// The same for the records that start before until; returns where the
+// record after them starts (until itself when a record ends just before it).
+size_t qvForEachRecordBefore(std::string_view bytes, size_t from, size_t until,
+                             const std::function<void(const std::vector<std::string>&)>& onRecord);
 // A reader without the lock stops at the last complete line: a line being
 // appended is read later, whole.
 std::string_view qvCompleteLines(std::string_view bytes);

@@ -2,12 +2,14 @@
 
 #include "log/qvNoteIndex.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <wx/filename.h>
 
@@ -209,6 +211,20 @@ void qvLogFile::NoteWriteTrouble(const std::string& file, int error)
                                  wxString::FromUTF8(std::strerror(error)));
 }
 
+namespace {
+
+// Below this many bytes a log is read by one thread.
+constexpr size_t ReadInTwoPartsFrom = 4 << 20;
+
+// Where the line that holds position at (or the one after it) starts.
+size_t LineStartNear(std::string_view bytes, size_t at)
+{
+    const size_t lineFeed = bytes.find('\n', at);
+    return lineFeed == std::string_view::npos ? bytes.size() : lineFeed + 1;
+}
+
+} // namespace
+
 size_t qvLogFile::ReadInto(std::string_view bytes, size_t from, bool skipDuplicates, bool makePending,
                            const Progress& progress)
 {
@@ -222,7 +238,15 @@ size_t qvLogFile::ReadInto(std::string_view bytes, size_t from, bool skipDuplica
     }
     m_IndexBuilt = false;
     size_t added = 0;
-    qvForEachRecord(bytes, from, [&](const std::vector<std::string>& fields) {
+    const auto take = [&](qvEntry* entry) {
+        m_Pool.InsertSorted(entry, true, false);
+        if (makePending)
+            AddPending(entry);
+        ++added;
+        if (progress && added % NotesBetweenProgress == 0)
+            progress(added);
+    };
+    const auto readOne = [&](const std::vector<std::string>& fields) {
         auto* entry = new qvEntry();
         entry->SetFromCsvFields(fields);
         if (index) {
@@ -232,13 +256,38 @@ size_t qvLogFile::ReadInto(std::string_view bytes, size_t from, bool skipDuplica
             }
             index->Add(entry);
         }
-        m_Pool.InsertSorted(entry, true, false);
-        if (makePending)
-            AddPending(entry);
-        ++added;
-        if (progress && added % NotesBetweenProgress == 0)
-            progress(added);
+        take(entry);
+    };
+    if (index || bytes.size() - std::min(from, bytes.size()) < ReadInTwoPartsFrom ||
+        std::thread::hardware_concurrency() < 2) {
+        qvForEachRecord(bytes, from, readOne);
+        return added;
+    }
+    // A large file is read in two parts at once: a helper makes the notes
+    // of the later part while this thread makes and files those of the
+    // earlier one (filing is the larger share of its work, so its part is
+    // the smaller). The later part is filed after, in file order. Where the
+    // cut fell inside a record (a quoted line break), the helper's notes are
+    // dropped and the rest is read here.
+    const size_t cut = LineStartNear(bytes, from + (bytes.size() - from) * 2 / 5);
+    std::vector<qvEntry*> later;
+    std::thread helper([&] {
+        qvForEachRecordBefore(bytes, cut, bytes.size(), [&](const std::vector<std::string>& fields) {
+            auto* entry = new qvEntry();
+            entry->SetFromCsvFields(fields);
+            later.push_back(entry);
+        });
     });
+    const size_t reached = qvForEachRecordBefore(bytes, from, cut, readOne);
+    helper.join();
+    if (reached == cut) {
+        for (qvEntry* entry : later)
+            take(entry);
+    } else {
+        for (qvEntry* entry : later)
+            delete entry;
+        qvForEachRecord(bytes, reached, readOne);
+    }
     return added;
 }
 

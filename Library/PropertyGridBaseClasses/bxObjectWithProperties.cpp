@@ -26,8 +26,20 @@ wxString GroupFromLabel(const wxString& label)
 
 } // namespace
 
+namespace {
+
+// Looked up once: objects are made by the million, on more than one thread
+// while a large log is read, and the table of interned strings is shared.
+const wxString* InternedEmptyString()
+{
+    static const wxString* const empty = bxInternString(wxString());
+    return empty;
+}
+
+} // namespace
+
 bxObjectWithProperties::bxObjectWithProperties(bxPropertyGrid* grid)
-    : m_Layout(bxPropertyLayout::Empty()), m_CurrentGroup(bxInternString(wxString())), m_XmlName(m_CurrentGroup),
+    : m_Layout(bxPropertyLayout::Empty()), m_CurrentGroup(InternedEmptyString()), m_XmlName(m_CurrentGroup),
       m_Grid(grid)
 {
 }

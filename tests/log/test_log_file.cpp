@@ -103,6 +103,43 @@ TEST_F(LogTest, ReadingSkipsHeadersAndLinesWithoutCommaAndTakesAnyLineEnd)
     EXPECT_EQ(Messages(m_Pool), (std::vector<std::string>{"crlf", "lf", "cr", "quoted\nbreak", "last without end"}));
 }
 
+// A log of several megabytes is read by two threads, cut near two fifths
+// of the way: every note comes in once and in file order, also when the cut
+// falls inside a quoted note that spans many lines, or on a CRLF line end.
+TEST_F(LogTest, ALargeLogReadInTwoPartsGivesEveryNoteOnceInOrder)
+{
+    struct Shape {
+        const char* Name;
+        const char* LineEnd;
+        bool LongQuotedNoteAtTheCut;
+    };
+    const Shape shapes[] = {{"plain", "\n", false}, {"crlf", "\r\n", false}, {"quoted note at the cut", "\n", true}};
+    for (const Shape& shape : shapes) {
+        m_Pool.Clear(false, true, false);
+        constexpr size_t Notes = 60000;
+        std::string bytes = std::string(qvLOG_HEADER) + shape.LineEnd;
+        std::vector<std::string> expected;
+        for (size_t i = 0; i < Notes; ++i) {
+            std::string message = "note " + std::to_string(i) + " with some words to make the line longer";
+            std::string field = message;
+            if (shape.LongQuotedNoteAtTheCut && i == Notes * 2 / 5 - 3000) {
+                message.clear();
+                for (int line = 0; line < 60000; ++line)
+                    message += "line " + std::to_string(line) + "\n";
+                field = "\"" + message + "\"";
+            }
+            bytes += std::to_string(1600000000000 + i * 1000) + ",2020-09-13,12:26:40,7A70-00000001," + field +
+                     ",Tour,1,tech" + shape.LineEnd;
+            expected.push_back(message);
+        }
+        ASSERT_GT(bytes.size(), size_t{5} << 20);
+        WriteBytes(m_Path, bytes);
+        m_Log.SetPath(m_Path);
+        EXPECT_EQ(m_Log.Load(m_Path, false), Notes) << shape.Name;
+        EXPECT_TRUE(Messages(m_Pool) == expected) << shape.Name;
+    }
+}
+
 TEST_F(LogTest, AnUnclosedQuoteSwallowsNothing)
 {
     WriteBytes(m_Path, "1,d,t,A,\"open,s,1,u\n2,d,t,B,fine,s,2,u\n");
