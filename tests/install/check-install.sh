@@ -4,7 +4,7 @@
 # programs' command lines without a display; then builds the Debian package
 # and checks its control fields, its files and lintian's verdict.
 # usage: check-install.sh BUILD_DIR VERSION PACKAGE_VERSION
-BUILD=$1
+BUILD=$(cd "$1" && pwd)
 VERSION=$2
 PACKAGE_VERSION=$3
 ID=com.qavlon.QavlonRIQ
@@ -27,7 +27,10 @@ expect_contains() { # FILE TEXT
 }
 
 echo "== install into $PREFIX"
-cmake --install "$BUILD" --prefix "$PREFIX" > "$WORK/install.log" || fail "cmake --install"
+# Installing writes nothing into the folder it is run from.
+mkdir "$WORK/elsewhere"
+(cd "$WORK/elsewhere" && cmake --install "$BUILD" --prefix "$PREFIX") > "$WORK/install.log" || fail "cmake --install"
+[ -z "$(ls -A "$WORK/elsewhere")" ] || fail "cmake --install left files where it ran: $(ls -A "$WORK/elsewhere")"
 
 for program in QavlonRIQ zelnet-note qavlon-logd qavlon-labels; do
     [ -x "$PREFIX/bin/$program" ] || fail "$program is not installed as a program"
