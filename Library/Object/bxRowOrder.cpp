@@ -4,6 +4,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "Library/Object/bxObjectSequence.h"
 #include "Library/PropertyGridBaseClasses/bxObjectWithProperties.h"
@@ -137,9 +138,9 @@ bool AllTextual(const std::vector<RowValue>& values)
 bool TextsRepeat(const std::vector<RowValue>& values)
 {
     const size_t sample = std::min<size_t>(values.size(), 4096);
-    std::unordered_map<std::string_view, bool> seen;
+    std::unordered_set<std::string_view> seen;
     for (size_t row = 0; row < sample; ++row)
-        seen.emplace(values[row].Text, true);
+        seen.insert(values[row].Text);
     return seen.size() * 2 <= sample;
 }
 

@@ -247,6 +247,16 @@ TEST(LoggerAndWindow, ShareOneLog)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// The lines of a log of count notes, one second apart, over 5,000 fixtures.
+std::string LogOfNotes(size_t count)
+{
+    std::string bytes;
+    for (size_t i = 0; i < count; ++i)
+        bytes += std::to_string(1600000000000 + i * 1000) + ",2020-09-13,12:26:40,7A70-" +
+                 std::to_string(10000000 + i % 5000) + ",note " + std::to_string(i) + ",Tour,1,tech\n";
+    return bytes;
+}
+
 // A large log read once the window shows: a note that arrives meanwhile is
 // stored once and acknowledged once it is on disk; quitting right after
 // the reading keeps it.
@@ -255,10 +265,7 @@ TEST(StartUpLoad, ANoteArrivingWhileALargeLogIsReadIsWrittenAndAcknowledgedOnce)
     TempFolder folder;
     const std::string log = folder.File("FixtureNotesLog.csv");
     constexpr size_t Notes = 200000;
-    std::string bytes;
-    for (size_t i = 0; i < Notes; ++i)
-        bytes += std::to_string(1600000000000 + i * 1000) + ",2020-09-13,12:26:40,7A70-" +
-                 std::to_string(10000000 + i % 5000) + ",note " + std::to_string(i) + ",Tour,1,tech\n";
+    const std::string bytes = LogOfNotes(Notes);
     WriteBytes(log, bytes);
     SetLastFile(log);
     auto* frame = new qvMainFrame(wxString(), qvMainFrame::LoadAfterShown);
@@ -296,10 +303,7 @@ TEST(StartUpLoad, QuittingWhileALargeLogIsReadLosesNothing)
     TempFolder folder;
     const std::string log = folder.File("FixtureNotesLog.csv");
     constexpr size_t Notes = 300000;
-    std::string bytes;
-    for (size_t i = 0; i < Notes; ++i)
-        bytes += std::to_string(1600000000000 + i * 1000) + ",2020-09-13,12:26:40,7A70-" +
-                 std::to_string(10000000 + i % 5000) + ",note " + std::to_string(i) + ",Tour,1,tech\n";
+    const std::string bytes = LogOfNotes(Notes);
     WriteBytes(log, bytes);
     SetLastFile(log);
     auto* frame = new qvMainFrame(wxString(), qvMainFrame::LoadAfterShown);
