@@ -1,5 +1,8 @@
 #include "Library/PropertyGridBaseClasses/bxProperty.h"
 
+#include <climits>
+#include <mutex>
+#include <unordered_map>
 #include <wx/intl.h>
 #include <wx/propgrid/property.h>
 #include <wx/xml/xml.h>
@@ -54,52 +57,139 @@ wxString bxGridValueText(wxPGProperty* gridProperty)
     return gridProperty->ValueToString(value, 0);
 }
 
+namespace {
+
+// The rare per-instance facts that do not fit into a property.
+struct PropertySideTables {
+    std::mutex Mutex;
+    std::unordered_map<const bxProperty*, bxObjectWithProperties*> Owners;
+    std::unordered_map<const bxProperty*, int> ObjectIndexes;
+};
+
+PropertySideTables& SideTables()
+{
+    static PropertySideTables* tables = new PropertySideTables;
+    return *tables;
+}
+
+} // namespace
+
+bxProperty::bxProperty()
+    : m_Descriptor(bxPropertyDescriptor::Default()->Index()), m_Changed(1), m_Expanded(0), m_KindBit(0),
+      m_OwnerElsewhere(0), m_IndexElsewhere(0)
+{
+}
+
 bxProperty::~bxProperty()
 {
     ForgetUndoRecords();
+    if (m_OwnerElsewhere || m_IndexElsewhere) {
+        PropertySideTables& tables = SideTables();
+        const std::lock_guard<std::mutex> hold(tables.Mutex);
+        tables.Owners.erase(this);
+        tables.ObjectIndexes.erase(this);
+    }
+}
+
+bxObjectWithProperties* bxProperty::GetOwner() const
+{
+    if (m_OwnerElsewhere) {
+        PropertySideTables& tables = SideTables();
+        const std::lock_guard<std::mutex> hold(tables.Mutex);
+        return tables.Owners[this];
+    }
+    if (m_OwnerOffset == 0)
+        return nullptr;
+    const char* self = reinterpret_cast<const char*>(this);
+    return reinterpret_cast<bxObjectWithProperties*>(const_cast<char*>(self - m_OwnerOffset));
+}
+
+void bxProperty::SetOwner(bxObjectWithProperties* owner)
+{
+    const std::ptrdiff_t offset = owner ? reinterpret_cast<const char*>(this) - reinterpret_cast<const char*>(owner) : 0;
+    const bool nearby = offset >= INT32_MIN && offset <= INT32_MAX && (owner == nullptr || offset != 0);
+    if (nearby && !m_OwnerElsewhere) {
+        m_OwnerOffset = static_cast<int32_t>(offset);
+        return;
+    }
+    PropertySideTables& tables = SideTables();
+    const std::lock_guard<std::mutex> hold(tables.Mutex);
+    if (nearby) {
+        tables.Owners.erase(this);
+        m_OwnerElsewhere = 0;
+        m_OwnerOffset = static_cast<int32_t>(offset);
+    } else {
+        tables.Owners[this] = owner;
+        m_OwnerElsewhere = 1;
+        m_OwnerOffset = 0;
+    }
+}
+
+int bxProperty::GetObjectIndex() const
+{
+    if (!m_IndexElsewhere)
+        return 0;
+    PropertySideTables& tables = SideTables();
+    const std::lock_guard<std::mutex> hold(tables.Mutex);
+    return tables.ObjectIndexes[this];
+}
+
+void bxProperty::SetObjectIndex(int index)
+{
+    if (index == 0 && !m_IndexElsewhere)
+        return;
+    PropertySideTables& tables = SideTables();
+    const std::lock_guard<std::mutex> hold(tables.Mutex);
+    if (index == 0) {
+        tables.ObjectIndexes.erase(this);
+        m_IndexElsewhere = 0;
+    } else {
+        tables.ObjectIndexes[this] = index;
+        m_IndexElsewhere = 1;
+    }
 }
 
 void bxProperty::ForgetUndoRecords()
 {
-    if (m_Owner && m_Owner->GetUndoHolder())
-        m_Owner->GetUndoHolder()->ForgetProperty(this);
+    bxObjectWithProperties* owner = GetOwner();
+    if (owner && owner->GetUndoHolder())
+        owner->GetUndoHolder()->ForgetProperty(this);
 }
 
 void bxProperty::Init(bxObjectWithProperties* owner, const wxString& label, const wxString& name,
                       unsigned flags)
 {
-    m_Owner = owner;
+    SetOwner(owner);
     SetLabel(label);
     SetName(name == wxPG_LABEL ? label : name);
-    m_Flags = flags;
+    SetFlags(flags);
     SetXmlName(label);
 }
 
 void bxProperty::SetName(const wxString& name)
 {
-    const bxPropertyDescriptor* renamed = m_Descriptor->WithName(name);
-    if (renamed == m_Descriptor)
+    const bxPropertyDescriptor* renamed = GetDescriptor()->WithName(name);
+    if (renamed == GetDescriptor())
         return;
-    m_Descriptor = renamed;
-    if (m_Owner)
-        m_Owner->ForgetShape();
+    SetDescriptor(renamed);
+    if (bxObjectWithProperties* owner = GetOwner())
+        owner->ForgetShape();
 }
 
 void bxProperty::SetLabel(const wxString& label)
 {
-    const bxPropertyDescriptor* relabelled = m_Descriptor->WithLabel(label);
-    if (relabelled == m_Descriptor)
+    const bxPropertyDescriptor* relabelled = GetDescriptor()->WithLabel(label);
+    if (relabelled == GetDescriptor())
         return;
-    m_Descriptor = relabelled;
-    if (m_Owner)
-        m_Owner->ForgetShape();
+    SetDescriptor(relabelled);
+    if (bxObjectWithProperties* owner = GetOwner())
+        owner->ForgetShape();
 }
 
 void bxProperty::CopyShapeFrom(const bxProperty& other, bxObjectWithProperties* owner)
 {
     m_Descriptor = other.m_Descriptor;
-    m_Flags = other.m_Flags;
-    m_Owner = owner;
+    SetOwner(owner);
 }
 
 void bxProperty::SetXmlName(const wxString&)
@@ -228,7 +318,7 @@ wxVariant bxProperty::GetValue() const
 
 void bxProperty::SetExpanded(bool expanded, wxString)
 {
-    m_Expanded = expanded;
+    m_Expanded = expanded ? 1 : 0;
 }
 
 bool bxProperty::IsNumeric() const

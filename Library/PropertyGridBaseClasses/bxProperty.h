@@ -23,7 +23,7 @@ class wxEvent;
 class bxProperty : public bxObject
 {
 public:
-    bxProperty() = default;
+    bxProperty();
     bxProperty(const bxProperty&) = delete;
     bxProperty& operator=(const bxProperty&) = delete;
     ~bxProperty() override;
@@ -34,36 +34,36 @@ public:
     void CopyShapeFrom(const bxProperty& other, bxObjectWithProperties* owner);
     bool HasName(const wxString& name) const
     {
-        const wxString& own = m_Descriptor->Name();
+        const wxString& own = GetDescriptor()->Name();
         return own.length() == name.length() && own == name;
     }
 
-    const wxString& GetName() const { return m_Descriptor->Name(); }
-    const wxString& GetLabel() const { return m_Descriptor->Label(); }
-    const wxString& GetGroup() const { return m_Descriptor->Group(); }
-    const wxString& GetXmlName() const { return m_Descriptor->XmlName(); }
-    const wxString& GetChangeQuestion() const { return m_Descriptor->ChangeQuestion(); }
-    const bxPropertyDescriptor* GetDescriptor() const { return m_Descriptor; }
+    const wxString& GetName() const { return GetDescriptor()->Name(); }
+    const wxString& GetLabel() const { return GetDescriptor()->Label(); }
+    const wxString& GetGroup() const { return GetDescriptor()->Group(); }
+    const wxString& GetXmlName() const { return GetDescriptor()->XmlName(); }
+    const wxString& GetChangeQuestion() const { return GetDescriptor()->ChangeQuestion(); }
+    const bxPropertyDescriptor* GetDescriptor() const { return bxPropertyDescriptor::AtIndex(m_Descriptor); }
     void SetName(const wxString& name);
     void SetLabel(const wxString& label);
-    void SetGroup(const wxString& group) { m_Descriptor = m_Descriptor->WithGroup(group); }
-    void SetChangeQuestion(const wxString& question) { m_Descriptor = m_Descriptor->WithChangeQuestion(question); }
+    void SetGroup(const wxString& group) { SetDescriptor(GetDescriptor()->WithGroup(group)); }
+    void SetChangeQuestion(const wxString& question) { SetDescriptor(GetDescriptor()->WithChangeQuestion(question)); }
 
-    unsigned GetFlags() const { return m_Flags; }
-    void SetFlags(unsigned flags) { m_Flags = flags; }
-    bool HasFlag(unsigned flag) const { return (m_Flags & flag) != 0; }
-    bxObjectWithProperties* GetOwner() const { return m_Owner; }
-    void SetOwner(bxObjectWithProperties* owner) { m_Owner = owner; }
+    unsigned GetFlags() const { return GetDescriptor()->Flags(); }
+    void SetFlags(unsigned flags) { SetDescriptor(GetDescriptor()->WithFlags(flags)); }
+    bool HasFlag(unsigned flag) const { return (GetFlags() & flag) != 0; }
+    bxObjectWithProperties* GetOwner() const;
+    void SetOwner(bxObjectWithProperties* owner);
     bool IsChanged() const { return m_Changed; }
     void SetChanged(bool changed) { m_Changed = changed; }
     bool IsExpanded() const { return m_Expanded; }
-    bool IsMultiValue() const { return m_MultiValue; }
-    int GetObjectIndex() const { return m_ObjectIndex; }
-    void SetObjectIndex(int index) { m_ObjectIndex = index; }
-    int GetIdentifier() const { return m_Descriptor->Identifier(); }
-    void SetIdentifier(int identifier) { m_Descriptor = m_Descriptor->WithIdentifier(identifier); }
-    int GetStep() const { return m_Descriptor->Step(); }
-    void SetStep(int step) { m_Descriptor = m_Descriptor->WithStep(step); }
+    bool IsMultiValue() const { return GetDescriptor()->MultiValue(); }
+    int GetObjectIndex() const;
+    void SetObjectIndex(int index);
+    int GetIdentifier() const { return GetDescriptor()->Identifier(); }
+    void SetIdentifier(int identifier) { SetDescriptor(GetDescriptor()->WithIdentifier(identifier)); }
+    int GetStep() const { return GetDescriptor()->Step(); }
+    void SetStep(int step) { SetDescriptor(GetDescriptor()->WithStep(step)); }
 
     virtual wxPGProperty* AddPropertyToPropertyGrid(bxPropertyGrid* grid);
     virtual void SaveToXml(wxXmlNode* element);
@@ -98,20 +98,28 @@ protected:
     // Drops this property's undo records while its kind can still free the
     // copies: every kind that makes copies calls it from its destructor.
     void ForgetUndoRecords();
-    void SetMultiValue(bool multi) { m_MultiValue = multi; }
-    void SetXmlNameDirect(const wxString& xmlName) { m_Descriptor = m_Descriptor->WithXmlName(xmlName); }
-    void SetDescriptor(const bxPropertyDescriptor* descriptor) { m_Descriptor = descriptor; }
+    void SetMultiValue(bool multi) { SetDescriptor(GetDescriptor()->WithMultiValue(multi)); }
+    void SetXmlNameDirect(const wxString& xmlName) { SetDescriptor(GetDescriptor()->WithXmlName(xmlName)); }
+    void SetDescriptor(const bxPropertyDescriptor* descriptor) { m_Descriptor = descriptor->Index(); }
+    // One bit of state that a kind may keep for itself.
+    bool GetKindBit() const { return m_KindBit; }
+    void SetKindBit(bool on) { m_KindBit = on; }
     // Shared part of UpdateGridProperty for kinds that compare texts.
     void UpdateGridPropertyByText(wxPGProperty* gridProperty, const wxString& ownText);
 
 private:
-    const bxPropertyDescriptor* m_Descriptor = bxPropertyDescriptor::Default();
-    bxObjectWithProperties* m_Owner = nullptr;
-    uint32_t m_Flags = 0;
-    int m_ObjectIndex = 0;
-    bool m_MultiValue = false;
-    bool m_Changed = true;
-    bool m_Expanded = false;
+    // Objects hold their properties by the million, so an instance keeps
+    // only what differs between instances: how far before it its owner
+    // lies, the number of its shared descriptor and a few state bits. An
+    // owner out of 32-bit reach, and an object index other than 0, are kept
+    // in tables beside the properties.
+    int32_t m_OwnerOffset = 0;
+    uint32_t m_Descriptor : bxPropertyDescriptor::IndexBits;
+    uint32_t m_Changed : 1;
+    uint32_t m_Expanded : 1;
+    uint32_t m_KindBit : 1;
+    uint32_t m_OwnerElsewhere : 1;
+    uint32_t m_IndexElsewhere : 1;
 };
 
 // The text form of a grid property's value; works also for a property that

@@ -4,6 +4,9 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <wx/debug.h>
+
+const bxPropertyDescriptor* RegisterDescriptor(std::unique_ptr<bxPropertyDescriptor> record);
 
 namespace {
 
@@ -53,13 +56,23 @@ InternTable<bxPropertyDescriptor>& Descriptors()
     return table;
 }
 
+// Records by number. Numbers are handed out in order and a filled slot never
+// changes, so readers on other threads need no lock: the chunks are fixed
+// in place and a record's number reaches them only after it is stored.
+constexpr uint32_t ChunkBits = 12;
+constexpr uint32_t ChunkSize = 1u << ChunkBits;
+constexpr uint32_t ChunkCount = (1u << bxPropertyDescriptor::IndexBits) / ChunkSize;
+
+const bxPropertyDescriptor** g_ByIndex[ChunkCount];
+uint32_t g_Numbered = 0;
+
 const bxPropertyDescriptor* Intern(std::unique_ptr<bxPropertyDescriptor> candidate)
 {
     const size_t hash = candidate->Hash();
     if (const bxPropertyDescriptor* found =
             Descriptors().Find(hash, [&](const bxPropertyDescriptor& d) { return d.SameAs(*candidate); }))
         return found;
-    return Descriptors().Add(hash, std::move(candidate));
+    return RegisterDescriptor(std::move(candidate));
 }
 
 InternTable<bxPropertyLayout>& Layouts()
@@ -81,11 +94,32 @@ const bxPropertyLayout* InternLayout(std::vector<std::ptrdiff_t> offsets)
 
 } // namespace
 
+const bxPropertyDescriptor* RegisterDescriptor(std::unique_ptr<bxPropertyDescriptor> record)
+{
+    const uint32_t index = g_Numbered;
+    wxASSERT_MSG(index < ChunkCount * ChunkSize, "too many distinct property descriptions");
+    const bxPropertyDescriptor** chunk = g_ByIndex[index >> ChunkBits];
+    if (!chunk)
+        chunk = g_ByIndex[index >> ChunkBits] = new const bxPropertyDescriptor*[ChunkSize];
+    record->m_Index = index;
+    const size_t hash = record->Hash();
+    const bxPropertyDescriptor* stored = Descriptors().Add(hash, std::move(record));
+    chunk[index & (ChunkSize - 1)] = stored;
+    ++g_Numbered;
+    return stored;
+}
+
+const bxPropertyDescriptor* bxPropertyDescriptor::AtIndex(uint32_t index)
+{
+    return g_ByIndex[index >> ChunkBits][index & (ChunkSize - 1)];
+}
+
 bool bxPropertyDescriptor::SameAs(const bxPropertyDescriptor& o) const
 {
     return m_Name == o.m_Name && m_Label == o.m_Label && m_Group == o.m_Group && m_XmlName == o.m_XmlName &&
            m_ChangeQuestion == o.m_ChangeQuestion && m_Identifier == o.m_Identifier && m_Step == o.m_Step &&
-           m_MaxLength == o.m_MaxLength && m_LongText == o.m_LongText;
+           m_MaxLength == o.m_MaxLength && m_LongText == o.m_LongText && m_Flags == o.m_Flags &&
+           m_MultiValue == o.m_MultiValue;
 }
 
 size_t bxPropertyDescriptor::Hash() const
@@ -93,7 +127,8 @@ size_t bxPropertyDescriptor::Hash() const
     size_t hash = HashOf(m_Name);
     for (const wxString* s : {&m_Label, &m_Group, &m_XmlName, &m_ChangeQuestion})
         hash = Combine(hash, HashOf(*s));
-    for (int n : {m_Identifier, m_Step, m_MaxLength, m_LongText ? 1 : 0})
+    for (int n : {m_Identifier, m_Step, m_MaxLength, m_LongText ? 1 : 0, static_cast<int>(m_Flags),
+                  m_MultiValue ? 1 : 0})
         hash = Combine(hash, std::hash<int>{}(n));
     return hash;
 }
@@ -126,6 +161,8 @@ const bxPropertyDescriptor* bxPropertyDescriptor::Derive(Change what, const wxSt
     case Change::Step: candidate->m_Step = number; break;
     case Change::MaxLength: candidate->m_MaxLength = number; break;
     case Change::LongText: candidate->m_LongText = number != 0; break;
+    case Change::Flags: candidate->m_Flags = static_cast<unsigned>(number); break;
+    case Change::MultiValue: candidate->m_MultiValue = number != 0; break;
     }
     const bxPropertyDescriptor* result = Intern(std::move(candidate));
     m_Transitions.push_back({what, text, number, result});
@@ -175,6 +212,16 @@ const bxPropertyDescriptor* bxPropertyDescriptor::WithMaxLength(int maxLength) c
 const bxPropertyDescriptor* bxPropertyDescriptor::WithLongText(bool longText) const
 {
     return longText == m_LongText ? this : Derive(Change::LongText, wxString(), longText ? 1 : 0);
+}
+
+const bxPropertyDescriptor* bxPropertyDescriptor::WithFlags(unsigned flags) const
+{
+    return flags == m_Flags ? this : Derive(Change::Flags, wxString(), static_cast<int>(flags));
+}
+
+const bxPropertyDescriptor* bxPropertyDescriptor::WithMultiValue(bool multiValue) const
+{
+    return multiValue == m_MultiValue ? this : Derive(Change::MultiValue, wxString(), multiValue ? 1 : 0);
 }
 
 const bxPropertyLayout* bxPropertyLayout::Empty()

@@ -2,15 +2,18 @@
 #define BX_PROPERTY_DESCRIPTOR_H
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <vector>
 #include <wx/string.h>
 
 // What a property of every object of a class has in common: its name,
-// label, group, XML name, custom change question, identifier, step and the
-// text kinds' maximum length and long-text setting. Each distinct
-// combination is stored once and shared; a property holds a pointer to its
-// combination and changing one of these settings moves it to another.
-// Records live until the program ends and never change.
+// label, group, XML name, custom change question, identifier, step, flags,
+// whether it holds several values, and the text kinds' maximum length and
+// long-text setting. Each distinct combination is stored once and shared; a
+// property holds the number of its combination and changing one of these
+// settings moves it to another. Records live until the program ends and
+// never change.
 class bxPropertyDescriptor
 {
 public:
@@ -23,6 +26,13 @@ public:
     int Step() const { return m_Step; }
     int MaxLength() const { return m_MaxLength; }
     bool LongText() const { return m_LongText; }
+    unsigned Flags() const { return m_Flags; }
+    bool MultiValue() const { return m_MultiValue; }
+    // The record's number, fixed for the life of the program; numbers stay
+    // below 2 to the power of IndexBits.
+    static constexpr uint32_t IndexBits = 24;
+    uint32_t Index() const { return m_Index; }
+    static const bxPropertyDescriptor* AtIndex(uint32_t index);
 
     static const bxPropertyDescriptor* Default();
     const bxPropertyDescriptor* WithName(const wxString& name) const;
@@ -34,6 +44,8 @@ public:
     const bxPropertyDescriptor* WithStep(int step) const;
     const bxPropertyDescriptor* WithMaxLength(int maxLength) const;
     const bxPropertyDescriptor* WithLongText(bool longText) const;
+    const bxPropertyDescriptor* WithFlags(unsigned flags) const;
+    const bxPropertyDescriptor* WithMultiValue(bool multiValue) const;
 
     // Number of distinct records made so far (for tests and benchmarks).
     static size_t Count();
@@ -43,7 +55,7 @@ public:
     size_t Hash() const;
 
 private:
-    enum class Change { Name, Label, Group, XmlName, Question, Identifier, Step, MaxLength, LongText };
+    enum class Change { Name, Label, Group, XmlName, Question, Identifier, Step, MaxLength, LongText, Flags, MultiValue };
     struct Transition {
         Change What;
         wxString Text;
@@ -59,7 +71,12 @@ private:
     int m_Identifier = -1;
     int m_Step = 1;
     int m_MaxLength = -1;
+    unsigned m_Flags = 0;
+    uint32_t m_Index = 0;
     bool m_LongText = false;
+    bool m_MultiValue = false;
+
+    friend const bxPropertyDescriptor* RegisterDescriptor(std::unique_ptr<bxPropertyDescriptor> record);
 };
 
 // The places of an object's properties, as offsets from the object's own

@@ -775,6 +775,7 @@ wxVariant bxColorProperty::GetValue() const { return wxVariant(); }
 
 bxCategoryProperty::bxCategoryProperty()
 {
+    SetKindBit(true);
     Init(nullptr, wxString(), wxPG_LABEL, 0);
 }
 
@@ -787,11 +788,11 @@ wxPGProperty* bxCategoryProperty::AddPropertyToPropertyGrid(bxPropertyGrid* grid
 {
     auto* property = new wxPropertyCategory(GetLabel(), wxPG_LABEL);
     AppendTo(grid, property);
-    if (!m_CategoryExpanded)
+    if (!IsCategoryExpanded())
         property->SetExpanded(false);
     return property;
 }
 
 wxString bxCategoryProperty::GetValueAsString(int) const { return wxString(); }
 bool bxCategoryProperty::IsCategory() const { return true; }
-void bxCategoryProperty::SetExpanded(bool expanded, wxString) { m_CategoryExpanded = expanded; }
+void bxCategoryProperty::SetExpanded(bool expanded, wxString) { SetKindBit(expanded); }

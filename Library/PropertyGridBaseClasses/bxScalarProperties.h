@@ -268,10 +268,9 @@ public:
     wxString GetValueAsString(int flags = 0) const override;
     bool IsCategory() const override;
     void SetExpanded(bool expanded, wxString text = wxString()) override;
-    bool IsCategoryExpanded() const { return m_CategoryExpanded; }
+    bool IsCategoryExpanded() const { return GetKindBit(); }
 
 private:
-    bool m_CategoryExpanded = true;
     wxDECLARE_DYNAMIC_CLASS(bxCategoryProperty);
 };
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <new>
+
 #include <wx/propgrid/props.h>
 #include <wx/xml/xml.h>
 
@@ -67,6 +70,59 @@ TEST(ObjectWithProperties, DescriptiveTextsAreSharedBetweenObjects)
     Fixture b;
     EXPECT_EQ(bxPropertyDescriptor::Count(), records);
     EXPECT_EQ(a.m_User.GetDescriptor(), b.m_User.GetDescriptor());
+}
+
+// Shared facts must not leak from one object to another, and the facts each
+// instance keeps (owner, object index, changed and expanded state) must
+// survive whatever the others do.
+TEST(ObjectWithProperties, PerInstanceStateStaysWithItsProperty)
+{
+    Fixture a, b;
+    a.m_User.SetFlags(bxPROP_DISABLED | bxPROP_HIDDEN);
+    EXPECT_EQ(b.m_User.GetFlags(), static_cast<unsigned>(bxPROP_LIST_COLUMN));
+    EXPECT_TRUE(a.m_User.HasFlag(bxPROP_HIDDEN));
+    EXPECT_EQ(a.m_User.GetName(), b.m_User.GetName());
+
+    a.m_Level.SetObjectIndex(70000);
+    b.m_Level.SetObjectIndex(-3);
+    EXPECT_EQ(a.m_Level.GetObjectIndex(), 70000);
+    EXPECT_EQ(b.m_Level.GetObjectIndex(), -3);
+    b.m_Level.SetObjectIndex(0);
+    EXPECT_EQ(b.m_Level.GetObjectIndex(), 0);
+    EXPECT_EQ(a.m_Level.GetObjectIndex(), 70000);
+
+    a.m_Id.SetChanged(false);
+    a.m_Light.SetExpanded(false);
+    EXPECT_FALSE(a.m_Id.IsChanged());
+    EXPECT_TRUE(b.m_Id.IsChanged());
+    EXPECT_FALSE(a.m_Light.IsCategoryExpanded());
+    EXPECT_TRUE(b.m_Light.IsCategoryExpanded());
+    EXPECT_EQ(a.m_Id.GetOwner(), &a);
+    EXPECT_EQ(b.m_Id.GetOwner(), &b);
+}
+
+TEST(ObjectWithProperties, APropertyFindsAnOwnerHeldFarAway)
+{
+    // Owner and property 6 GB apart, beyond what a 32-bit distance reaches.
+    const size_t span = size_t(6) << 30;
+    void* region = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (region == MAP_FAILED)
+        GTEST_SKIP() << "no room for a 6 GB mapping";
+    char* base = static_cast<char*>(region);
+    auto* owner = new (base) Fixture();
+    auto* property = new (base + span - 4096) bxStringProperty();
+    property->Init(owner, "Far", wxPG_LABEL, 0, "x");
+    EXPECT_EQ(property->GetOwner(), owner);
+    property->SetOwner(nullptr);
+    EXPECT_EQ(property->GetOwner(), nullptr);
+    property->SetOwner(owner);
+    EXPECT_EQ(property->GetOwner(), owner);
+    // Moved next to its owner, it no longer needs the far record.
+    owner->m_Secret.SetOwner(owner);
+    EXPECT_EQ(owner->m_Secret.GetOwner(), owner);
+    property->~bxStringProperty();
+    owner->~Fixture();
+    munmap(region, span);
 }
 
 TEST(ObjectWithProperties, AddingUnderAnExistingNameReplacesTheEarlierOne)
