@@ -1,5 +1,7 @@
 #include "Library/PropertyGridBaseClasses/bxObjectWithProperties.h"
 
+#include <mutex>
+#include <unordered_map>
 #include <wx/listctrl.h>
 #include <wx/xml/xml.h>
 
@@ -28,28 +30,74 @@ wxString GroupFromLabel(const wxString& label)
 
 namespace {
 
-// Looked up once: objects are made by the million, on more than one thread
-// while a large log is read, and the table of interned strings is shared.
-const wxString* InternedEmptyString()
+struct ObjectSideTables {
+    std::mutex Mutex;
+    std::unordered_map<const bxObjectWithProperties*, void*> ChangedBy;
+    std::unordered_map<const bxObjectWithProperties*, bxUndoStack*> UndoHolders;
+};
+
+// Objects are made and destroyed by the million, on more than one thread
+// while a large log is read.
+ObjectSideTables& SideTables()
 {
-    static const wxString* const empty = bxInternString(wxString());
-    return empty;
+    static ObjectSideTables* tables = new ObjectSideTables;
+    return *tables;
+}
+
+template <typename Value>
+void StoreBeside(std::unordered_map<const bxObjectWithProperties*, Value>& table,
+                 const bxObjectWithProperties* object, Value value)
+{
+    const std::lock_guard<std::mutex> hold(SideTables().Mutex);
+    if (value)
+        table[object] = value;
+    else
+        table.erase(object);
 }
 
 } // namespace
 
 bxObjectWithProperties::bxObjectWithProperties(bxPropertyGrid* grid)
-    : m_Layout(bxPropertyLayout::Empty()), m_CurrentGroup(InternedEmptyString()), m_XmlName(m_CurrentGroup),
-      m_Grid(grid)
+    : m_Layout(bxPropertyLayout::Empty()), m_Grid(grid), m_HasChangedBy(false), m_HasUndoHolder(false)
 {
 }
 
 bxObjectWithProperties::~bxObjectWithProperties()
 {
-    if (m_UndoHolder)
-        m_UndoHolder->ForgetObject(this);
+    if (bxUndoStack* holder = GetUndoHolder()) {
+        holder->ForgetObject(this);
+        StoreBeside<bxUndoStack*>(SideTables().UndoHolders, this, nullptr);
+    }
+    if (m_HasChangedBy)
+        StoreBeside<void*>(SideTables().ChangedBy, this, nullptr);
     if (m_Grid && m_GridEntry != GridEntry::None)
         m_Grid->ForgetDestroyedObject(this);
+}
+
+bxUndoStack* bxObjectWithProperties::StoredUndoHolder() const
+{
+    ObjectSideTables& tables = SideTables();
+    const std::lock_guard<std::mutex> hold(tables.Mutex);
+    const auto found = tables.UndoHolders.find(this);
+    return found == tables.UndoHolders.end() ? nullptr : found->second;
+}
+
+void bxObjectWithProperties::SetUndoHolder(bxUndoStack* holder)
+{
+    if (!holder && !m_HasUndoHolder)
+        return;
+    StoreBeside(SideTables().UndoHolders, this, holder);
+    m_HasUndoHolder = holder != nullptr;
+}
+
+void* bxObjectWithProperties::GetChangedBy() const
+{
+    if (!m_HasChangedBy)
+        return nullptr;
+    ObjectSideTables& tables = SideTables();
+    const std::lock_guard<std::mutex> hold(tables.Mutex);
+    const auto found = tables.ChangedBy.find(this);
+    return found == tables.ChangedBy.end() ? nullptr : found->second;
 }
 
 void bxObjectWithProperties::NotifyReferences(wxEventType eventType, void* clientData, int code,
@@ -63,13 +111,11 @@ void bxObjectWithProperties::NotifyReferences(wxEventType eventType, void* clien
 void bxObjectWithProperties::AddProperty(bxProperty* property)
 {
     ForgetShape();
-    if (property->IsCategory()) {
-        m_CurrentGroup = bxInternString(GroupFromLabel(property->GetLabel()));
-        property->SetGroup(*m_CurrentGroup);
-    } else {
-        property->SetName(*m_CurrentGroup + property->GetLabel());
-        property->SetGroup(*m_CurrentGroup);
-    }
+    if (property->IsCategory())
+        m_Layout = m_Layout->WithGroup(bxInternString(GroupFromLabel(property->GetLabel())));
+    else
+        property->SetName(m_Layout->Group() + property->GetLabel());
+    property->SetGroup(m_Layout->Group());
     const bxPropertyRange properties = GetProperties();
     for (size_t i = 0; i < properties.size(); ++i) {
         if (properties[i]->GetName() == property->GetName()) {
@@ -84,8 +130,6 @@ void bxObjectWithProperties::AddProperty(bxProperty* property)
 void bxObjectWithProperties::AdoptShapeFrom(const bxObjectWithProperties& prototype)
 {
     m_Layout = prototype.m_Layout;
-    m_CurrentGroup = prototype.m_CurrentGroup;
-    m_XmlName = prototype.m_XmlName;
     const bxPropertyRange mine = GetProperties();
     const bxPropertyRange theirs = prototype.GetProperties();
     for (size_t i = 0; i < mine.size(); ++i)
@@ -226,7 +270,9 @@ void bxObjectWithProperties::SetSelected(bool selected, bool notify, int)
 
 void bxObjectWithProperties::SetChangedBy(void* changedBy, bool changed)
 {
-    m_ChangedBy = changedBy;
+    if (changedBy || m_HasChangedBy)
+        StoreBeside(SideTables().ChangedBy, this, changedBy);
+    m_HasChangedBy = changedBy != nullptr;
     m_Changed = changed;
 }
 
@@ -234,12 +280,12 @@ void bxObjectWithProperties::SetXmlName(const wxString& name)
 {
     wxString xmlName(name);
     xmlName.Replace(" ", "_");
-    m_XmlName = bxInternString(xmlName);
+    m_Layout = m_Layout->WithXmlName(bxInternString(xmlName));
 }
 
 void bxObjectWithProperties::SaveToXml(wxXmlNode* parent)
 {
-    auto* element = new wxXmlNode(wxXML_ELEMENT_NODE, *m_XmlName);
+    auto* element = new wxXmlNode(wxXML_ELEMENT_NODE, GetXmlName());
     if (parent)
         parent->AddChild(element);
     // Category elements go in front of each other: the last category's

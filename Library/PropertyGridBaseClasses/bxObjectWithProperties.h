@@ -107,11 +107,11 @@ public:
     wxArrayString GetColumnNames() const;
 
     void SetChangedBy(void* changedBy, bool changed);
-    void* GetChangedBy() const { return m_ChangedBy; }
+    void* GetChangedBy() const;
     bool IsChanged() const { return m_Changed; }
     bool IsSelected() const { return m_Selected; }
     void SetXmlName(const wxString& name);
-    const wxString& GetXmlName() const { return *m_XmlName; }
+    const wxString& GetXmlName() const { return m_Layout->XmlName(); }
     bxPropertyGrid* GetGrid() const { return m_Grid; }
     void SetGrid(bxPropertyGrid* grid) { m_Grid = grid; }
     // Where this object stands in the list of its own grid (kept by the
@@ -119,8 +119,8 @@ public:
     enum class GridEntry : uint8_t { None, Shown, Stale };
     GridEntry GetGridEntry() const { return m_GridEntry; }
     void SetGridEntry(GridEntry entry) { m_GridEntry = entry; }
-    bxUndoStack* GetUndoHolder() const { return m_UndoHolder; }
-    void SetUndoHolder(bxUndoStack* holder) { m_UndoHolder = holder; }
+    bxUndoStack* GetUndoHolder() const { return m_HasUndoHolder ? StoredUndoHolder() : nullptr; }
+    void SetUndoHolder(bxUndoStack* holder);
 
     // How many pools hold this object; lets a pool skip looking for an
     // object that no pool holds.
@@ -133,20 +133,22 @@ public:
     }
 
 private:
-    // The properties, as offsets from this object's address in a layout
-    // shared by the objects of one class (properties held elsewhere work
-    // the same way).
+    bxUndoStack* StoredUndoHolder() const;
+
+    // The properties, as offsets from this object's address, with the
+    // current group and the XML name, in a layout shared by the objects of
+    // one class (properties held elsewhere work the same way). Who changed
+    // the object last and the undo list it reports to are rare, and kept in
+    // tables beside the objects.
     const bxPropertyLayout* m_Layout;
     const bxObjectWithProperties* m_Shape = nullptr;
-    const wxString* m_CurrentGroup;
-    const wxString* m_XmlName;
-    void* m_ChangedBy = nullptr;
     bxPropertyGrid* m_Grid;
-    bxUndoStack* m_UndoHolder = nullptr;
     uint32_t m_PoolCount = 0;
     bool m_Selected = false;
     bool m_Changed = false;
     GridEntry m_GridEntry = GridEntry::None;
+    bool m_HasChangedBy : 1;
+    bool m_HasUndoHolder : 1;
 
     wxDECLARE_DYNAMIC_CLASS(bxObjectWithProperties);
 };

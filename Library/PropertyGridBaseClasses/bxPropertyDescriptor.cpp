@@ -81,15 +81,17 @@ InternTable<bxPropertyLayout>& Layouts()
     return table;
 }
 
-const bxPropertyLayout* InternLayout(std::vector<std::ptrdiff_t> offsets)
+const bxPropertyLayout* InternLayout(std::vector<std::ptrdiff_t> offsets, const wxString* group,
+                                     const wxString* xmlName)
 {
-    size_t hash = offsets.size();
+    size_t hash = Combine(std::hash<const void*>{}(group), std::hash<const void*>{}(xmlName));
     for (std::ptrdiff_t offset : offsets)
         hash = Combine(hash, std::hash<std::ptrdiff_t>{}(offset));
-    if (const bxPropertyLayout* found =
-            Layouts().Find(hash, [&](const bxPropertyLayout& l) { return l.Offsets() == offsets; }))
+    if (const bxPropertyLayout* found = Layouts().Find(hash, [&](const bxPropertyLayout& l) {
+            return l.Offsets() == offsets && &l.Group() == group && &l.XmlName() == xmlName;
+        }))
         return found;
-    return Layouts().Add(hash, std::make_unique<bxPropertyLayout>(std::move(offsets)));
+    return Layouts().Add(hash, std::make_unique<bxPropertyLayout>(std::move(offsets), group, xmlName));
 }
 
 } // namespace
@@ -226,7 +228,7 @@ const bxPropertyDescriptor* bxPropertyDescriptor::WithMultiValue(bool multiValue
 
 const bxPropertyLayout* bxPropertyLayout::Empty()
 {
-    static const bxPropertyLayout* empty = InternLayout({});
+    static const bxPropertyLayout* empty = InternLayout({}, bxInternString(wxString()), bxInternString(wxString()));
     return empty;
 }
 
@@ -237,7 +239,7 @@ const bxPropertyLayout* bxPropertyLayout::WithAppended(std::ptrdiff_t offset) co
             return known.second;
     std::vector<std::ptrdiff_t> offsets = m_Offsets;
     offsets.push_back(offset);
-    const bxPropertyLayout* result = InternLayout(std::move(offsets));
+    const bxPropertyLayout* result = InternLayout(std::move(offsets), m_Group, m_XmlName);
     m_Appended.emplace_back(offset, result);
     return result;
 }
@@ -246,7 +248,17 @@ const bxPropertyLayout* bxPropertyLayout::WithoutIndex(size_t index) const
 {
     std::vector<std::ptrdiff_t> offsets = m_Offsets;
     offsets.erase(offsets.begin() + static_cast<std::ptrdiff_t>(index));
-    return InternLayout(std::move(offsets));
+    return InternLayout(std::move(offsets), m_Group, m_XmlName);
+}
+
+const bxPropertyLayout* bxPropertyLayout::WithGroup(const wxString* group) const
+{
+    return group == m_Group ? this : InternLayout(m_Offsets, group, m_XmlName);
+}
+
+const bxPropertyLayout* bxPropertyLayout::WithXmlName(const wxString* xmlName) const
+{
+    return xmlName == m_XmlName ? this : InternLayout(m_Offsets, m_Group, xmlName);
 }
 
 const wxString* bxInternString(const wxString& text)

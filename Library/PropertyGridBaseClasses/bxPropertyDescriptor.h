@@ -79,21 +79,33 @@ private:
     friend const bxPropertyDescriptor* RegisterDescriptor(std::unique_ptr<bxPropertyDescriptor> record);
 };
 
-// The places of an object's properties, as offsets from the object's own
-// address. Objects of one class share one layout.
+// What the objects of one class share besides their properties'
+// descriptions: the places of their properties, as offsets from the
+// object's own address, the group that the next added property joins, and
+// the object's XML element name (both interned texts). Each distinct
+// combination is stored once.
 class bxPropertyLayout
 {
 public:
     static const bxPropertyLayout* Empty();
     const bxPropertyLayout* WithAppended(std::ptrdiff_t offset) const;
     const bxPropertyLayout* WithoutIndex(size_t index) const;
+    const bxPropertyLayout* WithGroup(const wxString* group) const;
+    const bxPropertyLayout* WithXmlName(const wxString* xmlName) const;
     const std::vector<std::ptrdiff_t>& Offsets() const { return m_Offsets; }
+    const wxString& Group() const { return *m_Group; }
+    const wxString& XmlName() const { return *m_XmlName; }
 
-    explicit bxPropertyLayout(std::vector<std::ptrdiff_t> offsets) : m_Offsets(std::move(offsets)) {}
+    bxPropertyLayout(std::vector<std::ptrdiff_t> offsets, const wxString* group, const wxString* xmlName)
+        : m_Offsets(std::move(offsets)), m_Group(group), m_XmlName(xmlName)
+    {
+    }
 
 private:
     mutable std::vector<std::pair<std::ptrdiff_t, const bxPropertyLayout*>> m_Appended;
     std::vector<std::ptrdiff_t> m_Offsets;
+    const wxString* m_Group;
+    const wxString* m_XmlName;
 };
 
 // Interned strings: one shared copy per distinct text.
