@@ -1,6 +1,11 @@
 #include "Library/PropertyGridBaseClasses/bxText.h"
 
+#include <sys/mman.h>
+
+#include <atomic>
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <wx/strconv.h>
 
 namespace {
@@ -21,10 +26,104 @@ bool IsAscii(std::string_view bytes)
 
 } // namespace
 
+// Long texts of a log by the million: most are a few dozen bytes, and one
+// heap block each would cost a header and rounding on top. Texts up to
+// ArenaLargest bytes are packed into 1 MB chunks instead, filled in the
+// order they are made (so a log's texts lie in file order), and a chunk
+// goes back to the system when its last text is released. Each thread
+// fills a chunk of its own; releasing may happen on any thread. Sanitizer
+// builds give every text its own block so that misuse is still caught.
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t ArenaLargest = 0;
+#else
+constexpr size_t ArenaLargest = 1024;
+#endif
+constexpr size_t ArenaChunkSize = size_t(1) << 20;
+
+struct ArenaChunk {
+    // Texts in the chunk, plus one while a thread is filling it.
+    std::atomic<uint32_t> Live;
+    uint32_t Used;
+};
+
+ArenaChunk* NewArenaChunk()
+{
+    // Twice the size, then trimmed to a chunk aligned on its own size, so
+    // that a text finds its chunk from its address.
+    void* mapped = mmap(nullptr, 2 * ArenaChunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t aligned = (start + ArenaChunkSize - 1) & ~(ArenaChunkSize - 1);
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    const uintptr_t end = start + 2 * ArenaChunkSize;
+    if (end > aligned + ArenaChunkSize)
+        munmap(reinterpret_cast<void*>(aligned + ArenaChunkSize), end - aligned - ArenaChunkSize);
+    auto* chunk = new (reinterpret_cast<void*>(aligned)) ArenaChunk;
+    chunk->Live.store(1, std::memory_order_relaxed);
+    chunk->Used = sizeof(ArenaChunk);
+    return chunk;
+}
+
+void ReleaseFromChunk(ArenaChunk* chunk)
+{
+    if (chunk->Live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        chunk->~ArenaChunk();
+        munmap(chunk, ArenaChunkSize);
+    }
+}
+
+struct FillingChunk {
+    ArenaChunk* Chunk = nullptr;
+    ~FillingChunk()
+    {
+        if (Chunk)
+            ReleaseFromChunk(Chunk);
+    }
+};
+
+char* ArenaAllocate(size_t length)
+{
+    thread_local FillingChunk filling;
+    ArenaChunk*& chunk = filling.Chunk;
+    if (!chunk || chunk->Used + length > ArenaChunkSize) {
+        if (chunk)
+            ReleaseFromChunk(chunk);
+        chunk = NewArenaChunk();
+    }
+    char* text = reinterpret_cast<char*>(chunk) + chunk->Used;
+    chunk->Used += static_cast<uint32_t>(length);
+    chunk->Live.fetch_add(1, std::memory_order_relaxed);
+    return text;
+}
+
+void ArenaRelease(const char* text)
+{
+    ReleaseFromChunk(reinterpret_cast<ArenaChunk*>(reinterpret_cast<uintptr_t>(text) & ~(ArenaChunkSize - 1)));
+}
+
+char* AllocateLongText(size_t length)
+{
+    return length <= ArenaLargest ? ArenaAllocate(length) : new char[length];
+}
+
+void ReleaseLongText(char* text, size_t length)
+{
+    if (length <= ArenaLargest)
+        ArenaRelease(text);
+    else
+        delete[] text;
+}
+
+} // namespace
+
 void bxText::Release()
 {
     if (IsHeap())
-        delete[] m_Heap.Data;
+        ReleaseLongText(m_Heap.Data, m_Heap.Length);
     SetInlineLength(0);
 }
 
@@ -41,7 +140,7 @@ void bxText::Assign(std::string_view bytes)
         SetInlineLength(bytes.size());
         return;
     }
-    char* data = new char[bytes.size()];
+    char* data = AllocateLongText(bytes.size());
     std::memcpy(data, bytes.data(), bytes.size());
     Release();
     m_Heap.Data = data;

@@ -7,7 +7,7 @@
 #include <wx/string.h>
 
 // A value text stored as UTF-8 bytes in 16 bytes: up to 15 bytes inline,
-// longer texts in one exact-size heap block. Bytes that are not valid UTF-8
+// longer texts out of line, packed with other texts (see bxText.cpp). Bytes that are not valid UTF-8
 // are kept as they came, so a text read from a file is written back unchanged.
 class bxText
 {
