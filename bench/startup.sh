@@ -12,7 +12,7 @@ WORK=$(mktemp -d /tmp/qv-start-bench-XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 "$BUILD/bench/make_log" "$WORK/big.csv" "$NOTES" >/dev/null
 printf 'EPOCH Time,ISO Date,ISO Time,UID,Note,Showname,Fixture ID,Username\n' > "$WORK/empty.csv"
-export BUILD WORK
+export BUILD WORK NOTES
 unshare -rn sh -c '
   ip link set lo up
   GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1600x1000x24" sh -c "
@@ -36,9 +36,12 @@ unshare -rn sh -c '
         if [ \"\$now\" = \"\$last\" ]; then quiet=\$((quiet + 1)); else quiet=0; idle=\$(ms); fi
         last=\$now
       done
-      echo \"\$log log: window shown after \$((shown - start)) ms, idle after \$((idle - start)) ms\"
+      rss=\$(awk \"/^VmRSS/ {print \\\$2}\" /proc/\$app/status)
+      echo \"\$log log: window shown after \$((shown - start)) ms, idle after \$((idle - start)) ms, resident \$rss kB\"
+      eval \"rss_\$log=\$rss\"
       kill \$app; wait \$app 2>/dev/null || true
     done
+    echo \"resident memory per note: \$(( (rss_big - rss_empty) * 1024 / \$NOTES )) bytes\"
     start=\$(ms); wc -l < \"$WORK/big.csv\" >/dev/null; echo \"floor (reading the large log once): \$((\$(ms) - start)) ms\"
   "
 '
