@@ -37,7 +37,7 @@ unshare -rn sh -c '
         last=\$now
       done
       rss=\$(awk \"/^VmRSS/ {print \\\$2}\" /proc/\$app/status)
-      echo \"\$log log: window shown after \$((shown - start)) ms, idle after \$((idle - start)) ms, resident \$rss kB\"
+      echo \"\$log log: window shown after \$((shown - start)) ms, idle after \$((idle - start)) ms, CPU \$((last * 10)) ms, resident \$rss kB\"
       eval \"rss_\$log=\$rss\"
       kill \$app; wait \$app 2>/dev/null || true
     done

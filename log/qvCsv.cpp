@@ -2,6 +2,33 @@
 
 namespace {
 
+// A set of bytes to look for. std::string_view::find_first_of calls memchr
+// on the set once for every byte it passes, which made finding the ends of
+// a large log's fields its slowest part.
+class ByteSet
+{
+public:
+    explicit constexpr ByteSet(std::string_view members) : m_Has()
+    {
+        for (char c : members)
+            m_Has[static_cast<unsigned char>(c)] = true;
+    }
+    size_t FindIn(std::string_view bytes, size_t from = 0) const
+    {
+        for (size_t i = from; i < bytes.size(); ++i)
+            if (m_Has[static_cast<unsigned char>(bytes[i])])
+                return i;
+        return std::string_view::npos;
+    }
+
+private:
+    bool m_Has[256];
+};
+
+constexpr ByteSet FieldEnds(",\r\n");
+constexpr ByteSet LineBreaks("\r\n");
+constexpr ByteSet QuotedBytes(",\"\r\n");
+
 // Stores field number n, reusing the string already there: the reader
 // splits millions of records with one vector.
 void Put(std::vector<std::string>& fields, size_t& n, std::string_view text)
@@ -15,7 +42,7 @@ void Put(std::vector<std::string>& fields, size_t& n, std::string_view text)
 
 bool NeedsQuotes(std::string_view field)
 {
-    return field.find_first_of(",\"\r\n") != std::string_view::npos;
+    return QuotedBytes.FindIn(field) != std::string_view::npos;
 }
 
 void SplitPlain(std::string_view record, std::vector<std::string>& fields, size_t& n)
@@ -118,13 +145,13 @@ namespace {
 
 size_t LineEndFrom(std::string_view bytes, size_t from)
 {
-    const size_t end = bytes.find_first_of("\r\n", from);
+    const size_t end = LineBreaks.FindIn(bytes, from);
     return end == std::string_view::npos ? bytes.size() : end;
 }
 
 bool HoldsLineBreak(std::string_view bytes, size_t from, size_t to)
 {
-    return bytes.substr(from, to - from).find_first_of("\r\n") != std::string_view::npos;
+    return LineBreaks.FindIn(bytes.substr(from, to - from)) != std::string_view::npos;
 }
 
 } // namespace
@@ -165,7 +192,7 @@ size_t qvCsvRecordEnd(std::string_view bytes, size_t from)
         if (c == '\r' || c == '\n')
             return i;
         fieldStart = false;
-        const size_t next = bytes.find_first_of(",\r\n", i);
+        const size_t next = FieldEnds.FindIn(bytes, i);
         i = next == std::string_view::npos ? size : next;
     }
     return size;

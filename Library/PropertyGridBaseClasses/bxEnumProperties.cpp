@@ -38,7 +38,6 @@ bool ReadWholeInteger(const wxString& text, long long& value)
 
 bxEnumProperty::bxEnumProperty()
 {
-    Init(nullptr, wxString(), wxPG_LABEL, 0);
 }
 
 bxEnumProperty::~bxEnumProperty()
@@ -146,7 +145,6 @@ double bxEnumProperty::GetValueAsDouble() const { return m_Value; }
 
 bxEditEnumProperty::bxEditEnumProperty()
 {
-    Init(nullptr, wxString(), wxPG_LABEL, 0);
 }
 
 bxEditEnumProperty::~bxEditEnumProperty()

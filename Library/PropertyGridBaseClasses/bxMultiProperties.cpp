@@ -192,7 +192,6 @@ wxVariant bxMultiProperty::GetValue() const
 
 bxMultiFloatProperty::bxMultiFloatProperty()
 {
-    Init(nullptr, wxString(), wxPG_LABEL, 0);
 }
 
 bxMultiFloatProperty::~bxMultiFloatProperty()
@@ -242,7 +241,6 @@ void bxMultiFloatProperty::CopyParts(const bxMultiProperty&) {}
 
 bxMultiIntProperty::bxMultiIntProperty()
 {
-    Init(nullptr, wxString(), wxPG_LABEL, 0);
 }
 
 bxMultiIntProperty::~bxMultiIntProperty()

@@ -74,6 +74,7 @@ PropertySideTables& SideTables()
 
 } // namespace
 
+// A new property has the default description: no name, label or flags.
 bxProperty::bxProperty()
     : m_Descriptor(bxPropertyDescriptor::Default()->Index()), m_Changed(1), m_Expanded(0), m_KindBit(0),
       m_OwnerElsewhere(0), m_IndexElsewhere(0)
@@ -91,22 +92,17 @@ bxProperty::~bxProperty()
     }
 }
 
-bxObjectWithProperties* bxProperty::GetOwner() const
+bxObjectWithProperties* bxProperty::StoredOwner() const
 {
-    if (m_OwnerElsewhere) {
-        PropertySideTables& tables = SideTables();
-        const std::lock_guard<std::mutex> hold(tables.Mutex);
-        return tables.Owners[this];
-    }
-    if (m_OwnerOffset == 0)
-        return nullptr;
-    const char* self = reinterpret_cast<const char*>(this);
-    return reinterpret_cast<bxObjectWithProperties*>(const_cast<char*>(self - m_OwnerOffset));
+    PropertySideTables& tables = SideTables();
+    const std::lock_guard<std::mutex> hold(tables.Mutex);
+    return tables.Owners[this];
 }
 
-void bxProperty::SetOwner(bxObjectWithProperties* owner)
+void bxProperty::StoreOwner(bxObjectWithProperties* owner)
 {
-    const std::ptrdiff_t offset = owner ? reinterpret_cast<const char*>(this) - reinterpret_cast<const char*>(owner) : 0;
+    const intptr_t offset =
+        owner ? static_cast<intptr_t>(reinterpret_cast<uintptr_t>(this) - reinterpret_cast<uintptr_t>(owner)) : 0;
     const bool nearby = offset >= INT32_MIN && offset <= INT32_MAX && (owner == nullptr || offset != 0);
     if (nearby && !m_OwnerElsewhere) {
         m_OwnerOffset = static_cast<int32_t>(offset);

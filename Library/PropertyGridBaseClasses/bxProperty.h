@@ -1,6 +1,8 @@
 #ifndef BX_PROPERTY_H
 #define BX_PROPERTY_H
 
+#include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <wx/string.h>
@@ -52,8 +54,24 @@ public:
     unsigned GetFlags() const { return GetDescriptor()->Flags(); }
     void SetFlags(unsigned flags) { SetDescriptor(GetDescriptor()->WithFlags(flags)); }
     bool HasFlag(unsigned flag) const { return (GetFlags() & flag) != 0; }
-    bxObjectWithProperties* GetOwner() const;
-    void SetOwner(bxObjectWithProperties* owner);
+    bxObjectWithProperties* GetOwner() const
+    {
+        if (m_OwnerElsewhere)
+            return StoredOwner();
+        const char* self = reinterpret_cast<const char*>(this);
+        return m_OwnerOffset == 0 ? nullptr
+                                  : reinterpret_cast<bxObjectWithProperties*>(const_cast<char*>(self - m_OwnerOffset));
+    }
+    void SetOwner(bxObjectWithProperties* owner)
+    {
+        // Member properties lie a little after their owner.
+        const intptr_t offset =
+            static_cast<intptr_t>(reinterpret_cast<uintptr_t>(this) - reinterpret_cast<uintptr_t>(owner));
+        if (owner && !m_OwnerElsewhere && offset > 0 && offset <= INT32_MAX)
+            m_OwnerOffset = static_cast<int32_t>(offset);
+        else
+            StoreOwner(owner);
+    }
     bool IsChanged() const { return m_Changed; }
     void SetChanged(bool changed) { m_Changed = changed; }
     bool IsExpanded() const { return m_Expanded; }
@@ -108,6 +126,9 @@ protected:
     void UpdateGridPropertyByText(wxPGProperty* gridProperty, const wxString& ownText);
 
 private:
+    bxObjectWithProperties* StoredOwner() const;
+    void StoreOwner(bxObjectWithProperties* owner);
+
     // Objects hold their properties by the million, so an instance keeps
     // only what differs between instances: how far before it its owner
     // lies, the number of its shared descriptor and a few state bits. An

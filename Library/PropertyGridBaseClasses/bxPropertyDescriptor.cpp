@@ -56,14 +56,10 @@ InternTable<bxPropertyDescriptor>& Descriptors()
     return table;
 }
 
-// Records by number. Numbers are handed out in order and a filled slot never
-// changes, so readers on other threads need no lock: the chunks are fixed
-// in place and a record's number reaches them only after it is stored.
-constexpr uint32_t ChunkBits = 12;
+constexpr uint32_t ChunkBits = bxPropertyDescriptor::IndexChunkBits;
 constexpr uint32_t ChunkSize = 1u << ChunkBits;
 constexpr uint32_t ChunkCount = (1u << bxPropertyDescriptor::IndexBits) / ChunkSize;
 
-const bxPropertyDescriptor** g_ByIndex[ChunkCount];
 uint32_t g_Numbered = 0;
 
 const bxPropertyDescriptor* Intern(std::unique_ptr<bxPropertyDescriptor> candidate)
@@ -96,24 +92,21 @@ const bxPropertyLayout* InternLayout(std::vector<std::ptrdiff_t> offsets, const 
 
 } // namespace
 
+const bxPropertyDescriptor** bxPropertyDescriptor::s_ByIndex[ChunkCount];
+
 const bxPropertyDescriptor* RegisterDescriptor(std::unique_ptr<bxPropertyDescriptor> record)
 {
     const uint32_t index = g_Numbered;
     wxASSERT_MSG(index < ChunkCount * ChunkSize, "too many distinct property descriptions");
-    const bxPropertyDescriptor** chunk = g_ByIndex[index >> ChunkBits];
+    const bxPropertyDescriptor**& chunk = bxPropertyDescriptor::s_ByIndex[index >> ChunkBits];
     if (!chunk)
-        chunk = g_ByIndex[index >> ChunkBits] = new const bxPropertyDescriptor*[ChunkSize];
+        chunk = new const bxPropertyDescriptor*[ChunkSize];
     record->m_Index = index;
     const size_t hash = record->Hash();
     const bxPropertyDescriptor* stored = Descriptors().Add(hash, std::move(record));
     chunk[index & (ChunkSize - 1)] = stored;
     ++g_Numbered;
     return stored;
-}
-
-const bxPropertyDescriptor* bxPropertyDescriptor::AtIndex(uint32_t index)
-{
-    return g_ByIndex[index >> ChunkBits][index & (ChunkSize - 1)];
 }
 
 bool bxPropertyDescriptor::SameAs(const bxPropertyDescriptor& o) const

@@ -31,8 +31,12 @@ public:
     // The record's number, fixed for the life of the program; numbers stay
     // below 2 to the power of IndexBits.
     static constexpr uint32_t IndexBits = 24;
+    static constexpr uint32_t IndexChunkBits = 12;
     uint32_t Index() const { return m_Index; }
-    static const bxPropertyDescriptor* AtIndex(uint32_t index);
+    static const bxPropertyDescriptor* AtIndex(uint32_t index)
+    {
+        return s_ByIndex[index >> IndexChunkBits][index & ((1u << IndexChunkBits) - 1)];
+    }
 
     static const bxPropertyDescriptor* Default();
     const bxPropertyDescriptor* WithName(const wxString& name) const;
@@ -75,6 +79,11 @@ private:
     uint32_t m_Index = 0;
     bool m_LongText = false;
     bool m_MultiValue = false;
+
+    // Records by number, in chunks that never move: numbers are handed out
+    // in order and a filled slot never changes, so readers on other threads
+    // need no lock (a number reaches them only after its record is stored).
+    static const bxPropertyDescriptor** s_ByIndex[(1u << IndexBits) >> IndexChunkBits];
 
     friend const bxPropertyDescriptor* RegisterDescriptor(std::unique_ptr<bxPropertyDescriptor> record);
 };

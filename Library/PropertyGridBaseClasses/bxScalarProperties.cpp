@@ -112,7 +112,6 @@ wxString bxVariantToText(const wxVariant& value)
 
 bxBoolProperty::bxBoolProperty()
 {
-    Init(nullptr, wxString(), wxPG_LABEL, 0);
 }
 
 bxBoolProperty::~bxBoolProperty()
@@ -178,7 +177,6 @@ double bxBoolProperty::GetValueAsDouble() const { return m_Value ? 1.0 : 0.0; }
 
 bxIntProperty::bxIntProperty()
 {
-    Init(nullptr, wxString(), wxPG_LABEL, 0);
 }
 
 bxIntProperty::~bxIntProperty()
@@ -266,7 +264,6 @@ double bxIntProperty::GetValueAsDouble() const { return m_Value; }
 
 bxUIntProperty::bxUIntProperty()
 {
-    Init(nullptr, wxString(), wxPG_LABEL, 0);
 }
 
 bxUIntProperty::~bxUIntProperty()
@@ -364,7 +361,6 @@ double bxUIntProperty::GetValueAsDouble() const { return m_Value; }
 
 bxFloatProperty::bxFloatProperty()
 {
-    Init(nullptr, wxString(), wxPG_LABEL, 0);
 }
 
 bxFloatProperty::~bxFloatProperty()
@@ -431,7 +427,6 @@ double bxFloatProperty::GetValueAsDouble() const { return m_Value; }
 
 bxStringProperty::bxStringProperty()
 {
-    Init(nullptr, wxString(), wxPG_LABEL, 0);
 }
 
 bxStringProperty::~bxStringProperty()
@@ -535,7 +530,6 @@ bool bxStringProperty::GetTextView(std::string_view& view) const
 
 bxFileProperty::bxFileProperty()
 {
-    Init(nullptr, wxString(), wxPG_LABEL, 0);
 }
 
 wxString bxFileProperty::BaseDirectory() const
@@ -586,7 +580,6 @@ void bxFileProperty::SetValue(const wxVariant& value, int)
 
 bxIpAddressProperty::bxIpAddressProperty()
 {
-    Init(nullptr, wxString(), wxPG_LABEL, 0);
 }
 
 bxIpAddressProperty::~bxIpAddressProperty()
@@ -688,7 +681,6 @@ wxVariant bxIpAddressProperty::GetValue() const { return wxVariant(m_Text); }
 
 bxColorProperty::bxColorProperty() : m_Colour(255, 255, 255, 255)
 {
-    Init(nullptr, wxString(), wxPG_LABEL, 0);
 }
 
 bxColorProperty::~bxColorProperty()
@@ -776,7 +768,6 @@ wxVariant bxColorProperty::GetValue() const { return wxVariant(); }
 bxCategoryProperty::bxCategoryProperty()
 {
     SetKindBit(true);
-    Init(nullptr, wxString(), wxPG_LABEL, 0);
 }
 
 void bxCategoryProperty::Init(bxObjectWithProperties* owner, const wxString& label)

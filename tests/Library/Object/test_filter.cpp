@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -144,9 +146,17 @@ TEST_F(FilterTest, ParsingAPastedPageIsLinear)
         m_Filter.Matches(**m_Pool.GetObjects().begin(), text);
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     };
+    // The fastest of three runs each, so that another process taking the
+    // processor for a moment does not decide the outcome.
+    auto fastestOfThree = [&](size_t length, const char* starts) {
+        double fastest = 1e9;
+        for (int i = 0; i < 3; ++i)
+            fastest = std::min(fastest, secondsToParse(length, wxString(starts[i])));
+        return fastest;
+    };
     secondsToParse(32'000, "a");
-    const double small = secondsToParse(32'000, "b");
-    const double large = secondsToParse(320'000, "c");
+    const double small = fastestOfThree(32'000, "bcd");
+    const double large = fastestOfThree(320'000, "efg");
     EXPECT_LT(large, 25 * small + 0.02) << "32,000 characters: " << small << " s";
 }
 
