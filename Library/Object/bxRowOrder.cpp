@@ -185,6 +185,26 @@ std::vector<uint32_t> OrderByTextRank(const std::vector<RowValue>& values, bool 
     return order;
 }
 
+// Whether the rows are in order already (a list filtered out of one in
+// order, a log read in time order): then they keep it without a sort.
+bool InOrder(const std::vector<RowValue>& values, bool ascending)
+{
+    for (size_t row = 1; row < values.size(); ++row) {
+        const int order = CompareValues(values[row - 1], values[row]);
+        if (ascending ? order > 0 : order < 0)
+            return false;
+    }
+    return true;
+}
+
+std::vector<uint32_t> Unchanged(size_t count)
+{
+    std::vector<uint32_t> order(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = static_cast<uint32_t>(i);
+    return order;
+}
+
 } // namespace
 
 std::vector<uint32_t> bxSortRows(std::vector<bxObjectWithProperties*>& rows, const wxString& heading, bool ascending)
@@ -196,6 +216,8 @@ std::vector<uint32_t> bxSortRows(std::vector<bxObjectWithProperties*>& rows, con
         for (size_t row = begin; row < end; ++row)
             values[row] = ReadRowValue(byLabel, rows[row]);
     });
+    if (InOrder(values, ascending))
+        return Unchanged(count);
     const std::vector<uint32_t> order =
         AllTextual(values) && TextsRepeat(values) ? OrderByTextRank(values, ascending) : OrderByKeys(values, ascending);
     std::vector<bxObjectWithProperties*> sorted(count);

@@ -109,4 +109,24 @@ TEST_F(RowOrderTest, AnUnknownHeadingLeavesTheOrder)
     EXPECT_TRUE(rows == m_Rows);
 }
 
+// Rows already in order (a log read in time order, a list filtered out of a
+// sorted one) are left exactly as they are, ties included; one row out of
+// place is still sorted.
+TEST_F(RowOrderTest, RowsInOrderAreLeftAsTheyAre)
+{
+    MakeRows(60000, Messages, 3000);
+    for (bool ascending : {true, false}) {
+        std::vector<bxObjectWithProperties*> rows = Expected(ascending);
+        const std::vector<bxObjectWithProperties*> sorted = rows;
+        const std::vector<uint32_t> previous = bxSortRows(rows, "Message", ascending);
+        EXPECT_TRUE(rows == sorted);
+        for (size_t i = 0; i < previous.size(); ++i)
+            ASSERT_EQ(previous[i], i);
+        std::swap(rows.front(), rows.back());
+        bxSortRows(rows, "Message", ascending);
+        EXPECT_EQ(MessageOf(rows.front()), MessageOf(sorted.front()));
+        EXPECT_EQ(MessageOf(rows.back()), MessageOf(sorted.back()));
+    }
+}
+
 } // namespace
