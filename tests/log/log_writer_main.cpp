@@ -67,6 +67,9 @@ int RewriteForever(const wxString& path)
     // Neither has the file as its current log, so neither takes in what the
     // other wrote: the file alternates between the two contents.
     qvLogFile smallLog(small), largeLog(large);
+    // A file to keep whole must be there before the killing starts.
+    while (!smallLog.Rewrite(path, 5000)) {
+    }
     std::printf("ready\n");
     std::fflush(stdout);
     for (;;) {
