@@ -1,12 +1,11 @@
 #include "Library/PropertyGridBaseClasses/bxObjectWithProperties.h"
 
-#include <mutex>
-#include <unordered_map>
 #include <wx/listctrl.h>
 #include <wx/xml/xml.h>
 
 #include "Library/PropertyGridBaseClasses/bxMultiProperties.h"
 #include "Library/PropertyGridBaseClasses/bxPropertyGrid.h"
+#include "Library/PropertyGridBaseClasses/bxSideTable.h"
 #include "Library/PropertyGridBaseClasses/bxUndoStack.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(bxObjectWithProperties, bxObjectWithReference);
@@ -30,29 +29,17 @@ wxString GroupFromLabel(const wxString& label)
 
 namespace {
 
-struct ObjectSideTables {
-    std::mutex Mutex;
-    std::unordered_map<const bxObjectWithProperties*, void*> ChangedBy;
-    std::unordered_map<const bxObjectWithProperties*, bxUndoStack*> UndoHolders;
-};
-
-// Objects are made and destroyed by the million, on more than one thread
-// while a large log is read.
-ObjectSideTables& SideTables()
+// Never destroyed, as objects may outlive the end of main.
+bxSideTable<bxObjectWithProperties, void*>& ChangedByTable()
 {
-    static ObjectSideTables* tables = new ObjectSideTables;
-    return *tables;
+    static auto* table = new bxSideTable<bxObjectWithProperties, void*>;
+    return *table;
 }
 
-template <typename Value>
-void StoreBeside(std::unordered_map<const bxObjectWithProperties*, Value>& table,
-                 const bxObjectWithProperties* object, Value value)
+bxSideTable<bxObjectWithProperties, bxUndoStack*>& UndoHolders()
 {
-    const std::lock_guard<std::mutex> hold(SideTables().Mutex);
-    if (value)
-        table[object] = value;
-    else
-        table.erase(object);
+    static auto* table = new bxSideTable<bxObjectWithProperties, bxUndoStack*>;
+    return *table;
 }
 
 } // namespace
@@ -66,38 +53,28 @@ bxObjectWithProperties::~bxObjectWithProperties()
 {
     if (bxUndoStack* holder = GetUndoHolder()) {
         holder->ForgetObject(this);
-        StoreBeside<bxUndoStack*>(SideTables().UndoHolders, this, nullptr);
+        UndoHolders().Set(this, nullptr);
     }
     if (m_HasChangedBy)
-        StoreBeside<void*>(SideTables().ChangedBy, this, nullptr);
+        ChangedByTable().Set(this, nullptr);
     if (m_Grid && m_GridEntry != GridEntry::None)
         m_Grid->ForgetDestroyedObject(this);
 }
 
 bxUndoStack* bxObjectWithProperties::StoredUndoHolder() const
 {
-    ObjectSideTables& tables = SideTables();
-    const std::lock_guard<std::mutex> hold(tables.Mutex);
-    const auto found = tables.UndoHolders.find(this);
-    return found == tables.UndoHolders.end() ? nullptr : found->second;
+    return UndoHolders().Get(this);
 }
 
 void bxObjectWithProperties::SetUndoHolder(bxUndoStack* holder)
 {
-    if (!holder && !m_HasUndoHolder)
-        return;
-    StoreBeside(SideTables().UndoHolders, this, holder);
-    m_HasUndoHolder = holder != nullptr;
+    if (holder || m_HasUndoHolder)
+        m_HasUndoHolder = UndoHolders().Set(this, holder);
 }
 
 void* bxObjectWithProperties::GetChangedBy() const
 {
-    if (!m_HasChangedBy)
-        return nullptr;
-    ObjectSideTables& tables = SideTables();
-    const std::lock_guard<std::mutex> hold(tables.Mutex);
-    const auto found = tables.ChangedBy.find(this);
-    return found == tables.ChangedBy.end() ? nullptr : found->second;
+    return m_HasChangedBy ? ChangedByTable().Get(this) : nullptr;
 }
 
 void bxObjectWithProperties::NotifyReferences(wxEventType eventType, void* clientData, int code,
@@ -271,8 +248,7 @@ void bxObjectWithProperties::SetSelected(bool selected, bool notify, int)
 void bxObjectWithProperties::SetChangedBy(void* changedBy, bool changed)
 {
     if (changedBy || m_HasChangedBy)
-        StoreBeside(SideTables().ChangedBy, this, changedBy);
-    m_HasChangedBy = changedBy != nullptr;
+        m_HasChangedBy = ChangedByTable().Set(this, changedBy);
     m_Changed = changed;
 }
 

@@ -1,13 +1,12 @@
 #include "Library/PropertyGridBaseClasses/bxProperty.h"
 
 #include <climits>
-#include <mutex>
-#include <unordered_map>
 #include <wx/intl.h>
 #include <wx/propgrid/property.h>
 #include <wx/xml/xml.h>
 
 #include "Library/PropertyGridBaseClasses/bxObjectWithProperties.h"
+#include "Library/PropertyGridBaseClasses/bxSideTable.h"
 #include "Library/PropertyGridBaseClasses/bxUndoStack.h"
 
 namespace {
@@ -59,17 +58,18 @@ wxString bxGridValueText(wxPGProperty* gridProperty)
 
 namespace {
 
-// The rare per-instance facts that do not fit into a property.
-struct PropertySideTables {
-    std::mutex Mutex;
-    std::unordered_map<const bxProperty*, bxObjectWithProperties*> Owners;
-    std::unordered_map<const bxProperty*, int> ObjectIndexes;
-};
-
-PropertySideTables& SideTables()
+// The rare per-instance facts that do not fit into a property; never
+// destroyed, as properties may outlive the end of main.
+bxSideTable<bxProperty, bxObjectWithProperties*>& FarOwners()
 {
-    static PropertySideTables* tables = new PropertySideTables;
-    return *tables;
+    static auto* table = new bxSideTable<bxProperty, bxObjectWithProperties*>;
+    return *table;
+}
+
+bxSideTable<bxProperty, int>& ObjectIndexes()
+{
+    static auto* table = new bxSideTable<bxProperty, int>;
+    return *table;
 }
 
 } // namespace
@@ -84,19 +84,15 @@ bxProperty::bxProperty()
 bxProperty::~bxProperty()
 {
     ForgetUndoRecords();
-    if (m_OwnerElsewhere || m_IndexElsewhere) {
-        PropertySideTables& tables = SideTables();
-        const std::lock_guard<std::mutex> hold(tables.Mutex);
-        tables.Owners.erase(this);
-        tables.ObjectIndexes.erase(this);
-    }
+    if (m_OwnerElsewhere)
+        FarOwners().Set(this, nullptr);
+    if (m_IndexElsewhere)
+        ObjectIndexes().Set(this, 0);
 }
 
 bxObjectWithProperties* bxProperty::StoredOwner() const
 {
-    PropertySideTables& tables = SideTables();
-    const std::lock_guard<std::mutex> hold(tables.Mutex);
-    return tables.Owners[this];
+    return FarOwners().Get(this);
 }
 
 void bxProperty::StoreOwner(bxObjectWithProperties* owner)
@@ -104,45 +100,21 @@ void bxProperty::StoreOwner(bxObjectWithProperties* owner)
     const intptr_t offset =
         owner ? static_cast<intptr_t>(reinterpret_cast<uintptr_t>(this) - reinterpret_cast<uintptr_t>(owner)) : 0;
     const bool nearby = offset >= INT32_MIN && offset <= INT32_MAX && (owner == nullptr || offset != 0);
-    if (nearby && !m_OwnerElsewhere) {
-        m_OwnerOffset = static_cast<int32_t>(offset);
-        return;
-    }
-    PropertySideTables& tables = SideTables();
-    const std::lock_guard<std::mutex> hold(tables.Mutex);
-    if (nearby) {
-        tables.Owners.erase(this);
-        m_OwnerElsewhere = 0;
-        m_OwnerOffset = static_cast<int32_t>(offset);
-    } else {
-        tables.Owners[this] = owner;
-        m_OwnerElsewhere = 1;
-        m_OwnerOffset = 0;
-    }
+    if (m_OwnerElsewhere && nearby)
+        FarOwners().Set(this, nullptr);
+    m_OwnerElsewhere = nearby ? 0 : FarOwners().Set(this, owner);
+    m_OwnerOffset = nearby ? static_cast<int32_t>(offset) : 0;
 }
 
 int bxProperty::GetObjectIndex() const
 {
-    if (!m_IndexElsewhere)
-        return 0;
-    PropertySideTables& tables = SideTables();
-    const std::lock_guard<std::mutex> hold(tables.Mutex);
-    return tables.ObjectIndexes[this];
+    return m_IndexElsewhere ? ObjectIndexes().Get(this) : 0;
 }
 
 void bxProperty::SetObjectIndex(int index)
 {
-    if (index == 0 && !m_IndexElsewhere)
-        return;
-    PropertySideTables& tables = SideTables();
-    const std::lock_guard<std::mutex> hold(tables.Mutex);
-    if (index == 0) {
-        tables.ObjectIndexes.erase(this);
-        m_IndexElsewhere = 0;
-    } else {
-        tables.ObjectIndexes[this] = index;
-        m_IndexElsewhere = 1;
-    }
+    if (index != 0 || m_IndexElsewhere)
+        m_IndexElsewhere = ObjectIndexes().Set(this, index);
 }
 
 void bxProperty::ForgetUndoRecords()

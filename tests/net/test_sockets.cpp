@@ -257,6 +257,17 @@ std::string LogOfNotes(size_t count)
     return bytes;
 }
 
+// The window as a user starts it with log as its last file, holding bytes;
+// the log is read only when asked.
+qvMainFrame* ShowWindowOverLog(const std::string& log, const std::string& bytes)
+{
+    WriteBytes(log, bytes);
+    SetLastFile(log);
+    auto* frame = new qvMainFrame(wxString(), qvMainFrame::LoadAfterShown);
+    frame->Show(true);
+    return frame;
+}
+
 // A large log read once the window shows: a note that arrives meanwhile is
 // stored once and acknowledged once it is on disk; quitting right after
 // the reading keeps it.
@@ -266,10 +277,7 @@ TEST(StartUpLoad, ANoteArrivingWhileALargeLogIsReadIsWrittenAndAcknowledgedOnce)
     const std::string log = folder.File("FixtureNotesLog.csv");
     constexpr size_t Notes = 200000;
     const std::string bytes = LogOfNotes(Notes);
-    WriteBytes(log, bytes);
-    SetLastFile(log);
-    auto* frame = new qvMainFrame(wxString(), qvMainFrame::LoadAfterShown);
-    frame->Show(true);
+    qvMainFrame* frame = ShowWindowOverLog(log, bytes);
     Pump();
     EXPECT_EQ(g_Pool->GetCount(), 0u) << "nothing is read before the window shows";
 
@@ -304,10 +312,7 @@ TEST(StartUpLoad, QuittingWhileALargeLogIsReadLosesNothing)
     const std::string log = folder.File("FixtureNotesLog.csv");
     constexpr size_t Notes = 300000;
     const std::string bytes = LogOfNotes(Notes);
-    WriteBytes(log, bytes);
-    SetLastFile(log);
-    auto* frame = new qvMainFrame(wxString(), qvMainFrame::LoadAfterShown);
-    frame->Show(true);
+    qvMainFrame* frame = ShowWindowOverLog(log, bytes);
     frame->Raise();
     ASSERT_TRUE(WaitFor([&] { return frame->IsActive(); }, 5000)) << "the window has the keyboard";
 
