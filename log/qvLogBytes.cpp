@@ -183,18 +183,18 @@ size_t qvForEachRecordBefore(std::string_view bytes, size_t from, size_t until,
 
 qvMappedFile::qvMappedFile(const std::string& path)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    m_Fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_Fd < 0)
         return;
     struct stat st;
-    if (fstat(fd, &st) == 0) {
+    if (fstat(m_Fd, &st) == 0) {
         m_Device = st.st_dev;
         m_Inode = st.st_ino;
         m_ModifiedNs = qvModifiedNs(st);
         m_Size = static_cast<size_t>(st.st_size);
         m_Ok = true;
         if (m_Size > 0) {
-            m_Data = mmap(nullptr, m_Size, PROT_READ, MAP_PRIVATE, fd, 0);
+            m_Data = mmap(nullptr, m_Size, PROT_READ, MAP_PRIVATE, m_Fd, 0);
             if (m_Data == MAP_FAILED) {
                 m_Data = nullptr;
                 m_Ok = false;
@@ -203,33 +203,69 @@ qvMappedFile::qvMappedFile(const std::string& path)
             }
         }
     }
-    close(fd);
 }
 
 qvMappedFile::~qvMappedFile()
 {
     if (m_Data)
         munmap(m_Data, m_Size);
+    if (m_Fd >= 0)
+        close(m_Fd);
 }
+
+qvHeldFile::~qvHeldFile()
+{
+    if (m_Fd >= 0)
+        close(m_Fd);
+}
+
+namespace {
+
+std::shared_ptr<const qvHeldFile> HoldOpen(int fd)
+{
+    return std::make_shared<const qvHeldFile>(fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 0));
+}
+
+} // namespace
 
 qvFileMark qvFileMark::Of(const qvMappedFile& file, std::string_view read)
 {
-    return qvFileMark{file.Device(), file.Inode(), static_cast<off_t>(read.size()), file.Modified(),
-                      qvDigestOf(read, read.size()), true};
+    return qvFileMark{file.Device(),
+                      file.Inode(),
+                      static_cast<off_t>(read.size()),
+                      file.Modified(),
+                      qvDigestOf(read, read.size()),
+                      true,
+                      HoldOpen(file.Descriptor())};
 }
 
-qvFileMark qvFileMark::OfOpenFile(int fd)
+qvFileMark qvFileMark::Measure(int fd)
 {
     struct stat st;
     size_t digest = 0;
     if (fstat(fd, &st) != 0 || !qvDigestOfFile(fd, st.st_size, digest))
         return qvFileMark();
-    return qvFileMark{st.st_dev, st.st_ino, st.st_size, qvModifiedNs(st), digest, true};
+    return qvFileMark{st.st_dev, st.st_ino, st.st_size, qvModifiedNs(st), digest, true, nullptr};
+}
+
+qvFileMark qvFileMark::OfOpenFile(int fd)
+{
+    qvFileMark mark = Measure(fd);
+    if (mark.Known)
+        mark.Held = HoldOpen(fd);
+    return mark;
+}
+
+bool qvFileMark::Describes(int fd) const
+{
+    const qvFileMark now = Measure(fd);
+    return Known && now.Known && Device == now.Device && Inode == now.Inode && End == now.End &&
+           ModifiedNs == now.ModifiedNs && Digest == now.Digest;
 }
 
 bool qvFileMark::StillStartsOf(const qvMappedFile& file) const
 {
     const std::string_view bytes = file.Bytes();
-    return Known && file.Device() == Device && file.Inode() == Inode && static_cast<size_t>(End) <= bytes.size() &&
-           qvDigestOf(bytes, static_cast<size_t>(End)) == Digest;
+    return Known && Held && Held->IsOpen() && file.Device() == Device && file.Inode() == Inode &&
+           static_cast<size_t>(End) <= bytes.size() && qvDigestOf(bytes, static_cast<size_t>(End)) == Digest;
 }

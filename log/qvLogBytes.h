@@ -2,6 +2,7 @@
 #define QV_LOG_BYTES_H
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -67,8 +68,11 @@ public:
     dev_t Device() const { return m_Device; }
     ino_t Inode() const { return m_Inode; }
     long long Modified() const { return m_ModifiedNs; }
+    // Open while the mapping lives; -1 when the file could not be opened.
+    int Descriptor() const { return m_Fd; }
 
 private:
+    int m_Fd = -1;
     void* m_Data = nullptr;
     size_t m_Size = 0;
     dev_t m_Device = 0;
@@ -77,12 +81,29 @@ private:
     bool m_Ok = false;
 };
 
-// What a reader last read or wrote of a log: which file, how far, when it
-// was modified and a digest of its first and last few thousand bytes up to
-// End (time stamps are too coarse to tell two writes a few milliseconds
-// apart, and a new file may get the old inode), so that a different
-// file under the same inode (and within one tick of the file system's
-// clock) is neither read on from the middle nor taken for unchanged.
+// An open descriptor of a marked file. While it is open the file's inode
+// stays taken: a log replaced by a rewrite cannot come back under it (ext4
+// hands a freed inode to the next new file, so two rewrites later the log
+// would otherwise stand under the inode a reader remembers).
+class qvHeldFile
+{
+public:
+    explicit qvHeldFile(int fd) : m_Fd(fd) {}
+    qvHeldFile(const qvHeldFile&) = delete;
+    qvHeldFile& operator=(const qvHeldFile&) = delete;
+    ~qvHeldFile();
+    bool IsOpen() const { return m_Fd >= 0; }
+
+private:
+    int m_Fd;
+};
+
+// What a reader last read or wrote of a log: which file (held open, see
+// qvHeldFile), how far, when it was modified and a digest of its first and
+// last few thousand bytes up to End (time stamps are too coarse to tell two
+// writes a few milliseconds apart, and a file rewritten in place keeps its
+// inode), so that a different file is neither read on from the middle nor
+// taken for unchanged.
 struct qvFileMark {
     dev_t Device = 0;
     ino_t Inode = 0;
@@ -90,18 +111,20 @@ struct qvFileMark {
     long long ModifiedNs = 0;
     size_t Digest = 0;
     bool Known = false;
+    std::shared_ptr<const qvHeldFile> Held;
 
     // The first read.size() bytes of a mapped file.
     static qvFileMark Of(const qvMappedFile& file, std::string_view read);
     // An open file as it stands; unknown when it cannot be read.
     static qvFileMark OfOpenFile(int fd);
-    // Whether the mapped file is the marked one, grown or not.
+    // Whether the open file is the marked one, unchanged.
+    bool Describes(int fd) const;
+    // Whether the mapped file is the marked one, grown or not. Never when
+    // the marked file could not be held open: it is then read whole.
     bool StillStartsOf(const qvMappedFile& file) const;
-    bool operator==(const qvFileMark& o) const
-    {
-        return Known && o.Known && Device == o.Device && Inode == o.Inode && End == o.End &&
-               ModifiedNs == o.ModifiedNs && Digest == o.Digest;
-    }
+
+private:
+    static qvFileMark Measure(int fd);
 };
 
 #endif

@@ -373,7 +373,7 @@ bool qvLogFile::FileChangedSinceMark() const
     const int fd = open(RealFile(m_Path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool unchanged = qvFileMark::OfOpenFile(fd) == m_Mark;
+    const bool unchanged = m_Mark.Describes(fd);
     close(fd);
     return !unchanged;
 }

@@ -311,6 +311,45 @@ TEST(SharedLog, AFileRewrittenInPlaceIsNotReadOnFromTheMiddle)
     EXPECT_EQ(Messages(copy.Pool), (Notes{"a different note", "and one more", "first"}));
 }
 
+ino_t InodeOf(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A rewrite makes a new file and the old one's inode becomes free: ext4
+// gives it to the next new file, so two rewrites later the log may stand
+// under the inode a copy remembers, with the same size, start and end.
+// Only the note in the middle differs; the copy must still see it.
+TEST(SharedLog, ALogRewrittenTwiceUnderTheSameInodeIsReadWhole)
+{
+    TempFolder folder;
+    const std::string path = folder.File("FixtureNotesLog.csv");
+    Copy a(path), b(path);
+    for (int i = 100; i < 500; ++i)
+        a.Add(std::to_string(i), "note " + std::to_string(i));
+    ASSERT_TRUE(a.Log.Rewrite(path));
+    b.Log.Load(path, false);
+
+    b.Remove("note 300");
+    b.Add("300", "note 3x0");
+    // Rewritten until the log stands under the inode A read (where the file
+    // system gives it again) or for long enough.
+    const ino_t read = InodeOf(path);
+    for (int rewrite = 0; rewrite < 20; ++rewrite) {
+        ASSERT_TRUE(b.Log.Rewrite(path));
+        if (rewrite > 0 && InodeOf(path) == read)
+            break;
+    }
+
+    a.Log.SyncFromFile();
+    const Notes seen = Messages(a.Pool);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "note 300"), 0);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "note 3x0"), 1);
+    ASSERT_TRUE(a.Log.Rewrite(path));
+    EXPECT_EQ(MessagesInFile(path), seen);
+}
+
 // Within one tick of the file system's clock a rewrite may leave inode,
 // size and time stamp as they were: the content still tells.
 TEST(SharedLog, ARewriteOfTheSameSizeAndTimeIsNoticed)
