@@ -128,6 +128,132 @@ std::vector<uint32_t> OrderByKeys(const std::vector<RowValue>& values, bool asce
     return order;
 }
 
+// Texts that are not numbers and do not end in digits (most notes) order
+// as their bytes do, a text before a longer one it begins. Such rows are
+// sorted eight bytes at a time: all by their first eight, then each run
+// that agrees so far by the next eight, so that most steps compare two
+// integers instead of two texts.
+struct ChunkKey {
+    uint64_t Chunk; // eight bytes from the run's offset, top bits flipped, big-endian
+    uint32_t Row;
+    uint8_t Bytes; // how many of them the text has
+};
+
+bool IsPlainText(const RowValue& value)
+{
+    const std::string_view text = value.Text;
+    return value.Property && value.Digest.Kind == bxSortDigest::Text &&
+           (text.empty() || text.back() < '0' || text.back() > '9');
+}
+
+void ReadChunk(std::string_view text, size_t offset, ChunkKey& key)
+{
+    const size_t bytes = text.size() > offset ? std::min<size_t>(text.size() - offset, 8) : 0;
+    uint64_t chunk = 0;
+    for (size_t i = 0; i < 8; ++i)
+        chunk = (chunk << 8) | (i < bytes ? static_cast<uint8_t>(text[offset + i]) ^ 0x80u : 0u);
+    key.Chunk = chunk;
+    key.Bytes = static_cast<uint8_t>(bytes);
+}
+
+// A run of keys that agree in their first Offset bytes.
+struct PlainRun {
+    size_t Begin, End, Offset;
+};
+
+// Sorts a run by its next eight bytes (ties keep their row order) and
+// calls more with each run inside it that needs the eight after them.
+template <typename More>
+void SortRunByChunk(std::vector<ChunkKey>& keys, const PlainRun& run, const std::vector<RowValue>& values,
+                    bool ascending, More more)
+{
+    for (size_t i = run.Begin; i < run.End; ++i)
+        ReadChunk(values[keys[i].Row].Text, run.Offset, keys[i]);
+    std::sort(keys.begin() + static_cast<std::ptrdiff_t>(run.Begin), keys.begin() + static_cast<std::ptrdiff_t>(run.End),
+              [ascending](const ChunkKey& a, const ChunkKey& b) {
+                  if (a.Chunk != b.Chunk)
+                      return ascending == (a.Chunk < b.Chunk);
+                  if (a.Bytes != b.Bytes)
+                      return ascending == (a.Bytes < b.Bytes);
+                  return a.Row < b.Row;
+              });
+    size_t runStart = run.Begin;
+    for (size_t i = run.Begin + 1; i <= run.End; ++i) {
+        if (i < run.End && keys[i].Chunk == keys[runStart].Chunk && keys[i].Bytes == keys[runStart].Bytes)
+            continue;
+        if (i - runStart > 1 && keys[runStart].Bytes == 8)
+            more(PlainRun{runStart, i, run.Offset + 8});
+        runStart = i;
+    }
+}
+
+void SortRunFully(std::vector<ChunkKey>& keys, const PlainRun& run, const std::vector<RowValue>& values,
+                  bool ascending)
+{
+    std::vector<PlainRun> waiting{run};
+    while (!waiting.empty()) {
+        const PlainRun next = waiting.back();
+        waiting.pop_back();
+        SortRunByChunk(keys, next, values, ascending, [&](const PlainRun& inner) { waiting.push_back(inner); });
+    }
+}
+
+// The rows named by rows (places in values), all plain texts, in order.
+// After the first eight bytes the runs are shared out between two threads.
+std::vector<uint32_t> OrderPlainTexts(const std::vector<uint32_t>& rows, const std::vector<RowValue>& values,
+                                      bool ascending)
+{
+    std::vector<ChunkKey> keys(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        keys[i].Row = rows[i];
+    std::vector<PlainRun> runs;
+    SortRunByChunk(keys, PlainRun{0, keys.size(), 0}, values, ascending,
+                   [&](const PlainRun& run) { runs.push_back(run); });
+    size_t rowsInRuns = 0;
+    for (const PlainRun& run : runs)
+        rowsInRuns += run.End - run.Begin;
+    size_t firstOfHelper = 0;
+    for (size_t half = 0; firstOfHelper < runs.size() && half < rowsInRuns / 2; ++firstOfHelper)
+        half += runs[firstOfHelper].End - runs[firstOfHelper].Begin;
+    const auto sortRuns = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            SortRunFully(keys, runs[i], values, ascending);
+    };
+    InParts(runs.size(), HalfwayPoint(rows.size()) == rows.size() ? runs.size() : firstOfHelper, sortRuns);
+    std::vector<uint32_t> order(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        order[i] = keys[i].Row;
+    return order;
+}
+
+// The order of rows that are all texts or numbers: plain texts by their
+// bytes, the others by their keys, the two then merged.
+std::vector<uint32_t> OrderTextual(const std::vector<RowValue>& values, bool ascending)
+{
+    std::vector<uint32_t> plain, other;
+    for (size_t row = 0; row < values.size(); ++row)
+        (IsPlainText(values[row]) ? plain : other).push_back(static_cast<uint32_t>(row));
+    if (plain.size() < ParallelSortThreshold)
+        return OrderByKeys(values, ascending);
+    std::vector<uint32_t> plainOrder, otherOrder;
+    std::thread helper([&] {
+        std::vector<RowValue> others(other.size());
+        for (size_t i = 0; i < other.size(); ++i)
+            others[i] = values[other[i]];
+        for (uint32_t& place : otherOrder = OrderByKeys(others, ascending))
+            place = other[place];
+    });
+    plainOrder = OrderPlainTexts(plain, values, ascending);
+    helper.join();
+    std::vector<uint32_t> order(values.size());
+    std::merge(plainOrder.begin(), plainOrder.end(), otherOrder.begin(), otherOrder.end(), order.begin(),
+               [&](uint32_t a, uint32_t b) {
+                   const int byValue = CompareValues(values[a], values[b]);
+                   return byValue != 0 ? (ascending ? byValue < 0 : byValue > 0) : a < b;
+               });
+    return order;
+}
+
 bool AllTextual(const std::vector<RowValue>& values)
 {
     return std::all_of(values.begin(), values.end(), [](const RowValue& v) { return v.Digest.IsTextual(); });
@@ -219,7 +345,9 @@ std::vector<uint32_t> bxSortRows(std::vector<bxObjectWithProperties*>& rows, con
     if (InOrder(values, ascending))
         return Unchanged(count);
     const std::vector<uint32_t> order =
-        AllTextual(values) && TextsRepeat(values) ? OrderByTextRank(values, ascending) : OrderByKeys(values, ascending);
+        !AllTextual(values) ? OrderByKeys(values, ascending)
+        : TextsRepeat(values) ? OrderByTextRank(values, ascending)
+                              : OrderTextual(values, ascending);
     std::vector<bxObjectWithProperties*> sorted(count);
     for (size_t i = 0; i < count; ++i)
         sorted[i] = rows[order[i]];

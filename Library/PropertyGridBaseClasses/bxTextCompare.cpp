@@ -57,6 +57,24 @@ int CompareChars(char a, char b)
     return sa < sb ? -1 : (sa > sb ? 1 : 0);
 }
 
+bool IsCSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Whether the C library could read a finite number from the text: after
+// white space and a sign comes a digit or a decimal point. Most texts are
+// told apart here, without copying them for strtod.
+bool CanStartFiniteNumber(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && IsCSpace(text[i]))
+        ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    return i < text.size() && (IsDigit(text[i]) || text[i] == '.');
+}
+
 } // namespace
 
 static int CompareFromStart(std::string_view a, std::string_view b);
@@ -72,6 +90,8 @@ bool bxParseNumber(std::string_view text, double& value)
         value = static_cast<double>(n);
         return true;
     }
+    if (!CanStartFiniteNumber(text))
+        return false;
     const std::string copy(text);
     char* end = nullptr;
     errno = 0;

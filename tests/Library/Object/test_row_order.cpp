@@ -29,6 +29,15 @@ protected:
             m_Rows.push_back(entry);
         }
     }
+    void MakeRowsOf(const std::vector<std::string>& messages)
+    {
+        for (const std::string& message : messages) {
+            auto* entry = new qvEntry();
+            entry->Message().SetTextUtf8(message);
+            m_Entries.emplace_back(entry);
+            m_Rows.push_back(entry);
+        }
+    }
     std::string MessageOf(bxObjectWithProperties* row) const
     {
         return std::string(static_cast<qvEntry*>(row)->Message().GetUtf8());
@@ -84,6 +93,42 @@ TEST_F(RowOrderTest, SortIsStableInBothDirectionsAtAnySize)
                 followed = followed && m_Rows[previous[i]] == rows[i];
             EXPECT_TRUE(followed) << "every new place names the row it came from";
         }
+    }
+}
+
+// Many different texts that begin alike for dozens of bytes, texts that
+// begin others, bytes above 0x7f (a lone 0x80 among them, which reads like the
+// end of a shorter text once its top bit is flipped), repeated texts and
+// texts that end in numbers: a large list of them sorts as one stable sort
+// by the natural order does.
+TEST_F(RowOrderTest, TextsThatBeginAlikeSortByEveryByte)
+{
+    std::mt19937 random(3);
+    const std::string pieces[] = {"a", "b", " ", "\x80", "ab", "\xc3\xa4"};
+    std::vector<std::string> messages;
+    for (size_t i = 0; i < 70000; ++i) {
+        if (i > 0 && random() % 10 == 0) {
+            messages.push_back(messages[random() % i]);
+            continue;
+        }
+        std::string text;
+        const size_t length = random() % 40;
+        while (text.size() < length)
+            text += pieces[random() % (sizeof pieces / sizeof pieces[0])];
+        if (random() % 8 == 0)
+            text += " " + std::to_string(random() % 20);
+        messages.push_back(text);
+    }
+    MakeRowsOf(messages);
+    for (bool ascending : {true, false}) {
+        std::vector<bxObjectWithProperties*> rows = m_Rows;
+        bxSortRows(rows, "Message", ascending);
+        const std::vector<bxObjectWithProperties*> expected = Expected(ascending);
+        size_t firstDifference = 0;
+        while (firstDifference < rows.size() && rows[firstDifference] == expected[firstDifference])
+            ++firstDifference;
+        ASSERT_EQ(firstDifference, rows.size()) << "ascending " << ascending << ": \"" << MessageOf(rows[firstDifference])
+                                               << "\" where \"" << MessageOf(expected[firstDifference]) << "\" belongs";
     }
 }
 

@@ -63,7 +63,10 @@ TEST(TextCompare, WholeNumbersOnly)
     const NumberCase cases[] = {{"12", true, 12},    {"-2.5", true, -2.5}, {" 7", true, 7},
                                 {"7 ", false, 0},    {"1,5", false, 0},    {"", false, 0},
                                 {"abc", false, 0},   {"nan", false, 0},    {"1e3", true, 1000},
-                                {"0012", true, 12}};
+                                {"0012", true, 12},  {".5", true, 0.5},    {"+3", true, 3},
+                                {"\t-.5", true, -0.5}, {"0x10", true, 16}, {"-inf", false, 0},
+                                {"infinity", false, 0}, {"- 3", false, 0}, {"+", false, 0},
+                                {"x12", false, 0},   {"lamp 12", false, 0}};
     for (const NumberCase& c : cases) {
         double value = 0;
         EXPECT_EQ(bxParseNumber(c.Text, value), c.IsNumber) << c.Text;
