@@ -184,9 +184,10 @@ wxString bxFilterComboCtrl::FilterText() const
     return m_BaseFilter + typed;
 }
 
-void bxFilterComboCtrl::GetFilteredObjects(std::vector<bxObjectWithProperties*>& list)
+void bxFilterComboCtrl::GetFilteredObjects(std::vector<bxObjectWithProperties*>& list,
+                                           const std::vector<bxObjectWithProperties*>* inOrder)
 {
-    m_Filter.Apply(list, FilterText());
+    m_Filter.Apply(list, FilterText(), inOrder);
     if (m_SelectAllOnApply) {
         m_SelectAllOnApply = false;
         for (bxObjectWithProperties* object : list)

@@ -33,7 +33,10 @@ public:
 
     void AddColumn(const wxString& label, const wxString& name);
     void RemoveColumn(const wxString& label, const wxString& name);
-    void GetFilteredObjects(std::vector<bxObjectWithProperties*>& list);
+    // The objects that pass, in source order or in that of inOrder (see
+    // bxFilter::Apply).
+    void GetFilteredObjects(std::vector<bxObjectWithProperties*>& list,
+                            const std::vector<bxObjectWithProperties*>* inOrder = nullptr);
     // Whether one object passes the current filter, as GetFilteredObjects says.
     bool Passes(const bxObjectWithProperties& object);
     void SetKeywordMarker(const wxString& marker, int length);

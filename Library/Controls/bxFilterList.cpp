@@ -118,11 +118,13 @@ void bxFilterList::ClearRows()
 }
 
 // Selected objects that do not pass the filter any more are deselected, so
-// that what is selected is what the list shows. passing is in pool order.
-void bxFilterList::DeselectHidden(const std::vector<bxObjectWithProperties*>& passing)
+// that what is selected is what the list shows. passing is in the order of
+// all, the objects it was filtered from.
+template <typename Objects>
+void bxFilterList::DeselectHidden(const Objects& all, const std::vector<bxObjectWithProperties*>& passing)
 {
     size_t next = 0;
-    for (bxObjectWithProperties* object : m_ObjectPool->GetObjects()) {
+    for (bxObjectWithProperties* object : all) {
         if (next < passing.size() && passing[next] == object) {
             ++next;
             continue;
@@ -132,27 +134,55 @@ void bxFilterList::DeselectHidden(const std::vector<bxObjectWithProperties*>& pa
     }
 }
 
+std::vector<bxObjectWithProperties*> bxFilterList::RowsIfWholePool() const
+{
+    const bool whole = m_WholePoolAt && m_ObjectPool && *m_WholePoolAt == m_ObjectPool->GetObjects().Changes() &&
+                       m_List->Rows().size() == m_ObjectPool->GetCount();
+    return whole ? m_List->Rows() : std::vector<bxObjectWithProperties*>();
+}
+
+void bxFilterList::KeepWholePoolMark()
+{
+    if (!m_WholePoolAt)
+        return;
+    const uint64_t changes = m_ObjectPool->GetObjects().Changes();
+    // Exactly the one change just followed, and the rows still match it.
+    if (*m_WholePoolAt + 1 == changes && m_List->Rows().size() == m_ObjectPool->GetCount())
+        m_WholePoolAt = changes;
+    else
+        m_WholePoolAt.reset();
+}
+
 void bxFilterList::RefreshList()
 {
     ++m_RefreshCount;
     m_Stale = false;
     m_LongestMeasured = 0;
+    // Rows showing the whole pool are in the column's order: filtering them
+    // in that order leaves the rows that pass in order too, with no sort.
+    const std::vector<bxObjectWithProperties*> wholePool = RowsIfWholePool();
+    m_WholePoolAt.reset();
     ClearRows();
     if (!m_ObjectPool)
         return;
     std::vector<bxObjectWithProperties*> passing;
     passing.reserve(m_ObjectPool->GetCount());
-    m_FilterCombo->GetFilteredObjects(passing);
+    m_FilterCombo->GetFilteredObjects(passing, wholePool.empty() ? nullptr : &wholePool);
     if (m_ColumnLabels.empty())
         return;
     m_List->Freeze();
-    DeselectHidden(passing);
+    if (wholePool.empty())
+        DeselectHidden(m_ObjectPool->GetObjects(), passing);
+    else
+        DeselectHidden(wholePool, passing);
     std::vector<long> selected;
     for (size_t i = 0; i < passing.size(); ++i) {
         passing[i]->AddReference(this);
         if (passing[i]->IsSelected())
             selected.push_back(static_cast<long>(i));
     }
+    if (passing.size() == m_ObjectPool->GetCount())
+        m_WholePoolAt = m_ObjectPool->GetObjects().Changes();
     m_List->SetRows(std::move(passing));
     if (!selected.empty())
         m_List->SetSelectedRowsQuietly(selected);
@@ -199,6 +229,7 @@ void bxFilterList::OnPoolChanged(wxCommandEvent& event)
         } else if (object && !m_ColumnLabels.empty() && m_FilterCombo->Passes(*object)) {
             AppendObject(object);
         }
+        KeepWholePoolMark();
         return;
     case bxPOOL_OBJECT_REMOVED:
         if (object) {
@@ -208,8 +239,10 @@ void bxFilterList::OnPoolChanged(wxCommandEvent& event)
                 m_List->DeleteItem(row, false);
             }
         }
+        KeepWholePoolMark();
         return;
     case bxPOOL_CLEARED:
+        m_WholePoolAt.reset();
         m_List->ClearRows();
         return;
     default:

@@ -3,6 +3,7 @@
 
 #include "Library/Controls/bxWindowIds.h"
 #include <functional>
+#include <optional>
 #include <wx/imaglist.h>
 #include <wx/panel.h>
 
@@ -72,7 +73,12 @@ private:
     void OnKindRule(wxListEvent& event);
     void DispatchColumnRightClick(wxListEvent& event) { OnColumnRightClick(event); }
     void ClearRows();
-    void DeselectHidden(const std::vector<bxObjectWithProperties*>& passing);
+    // The list's rows when they are every object of the pool; empty when not.
+    std::vector<bxObjectWithProperties*> RowsIfWholePool() const;
+    // After a pool change the list followed: whether it still shows it whole.
+    void KeepWholePoolMark();
+    template <typename Objects>
+    void DeselectHidden(const Objects& all, const std::vector<bxObjectWithProperties*>& passing);
     int MeasureText(const wxString& text);
 
     bxFilterComboCtrl* m_FilterCombo = nullptr;
@@ -93,6 +99,10 @@ private:
     // Measuring a text costs more than the rest of adding a row: the first
     // column is measured again only for a text longer than any before.
     size_t m_LongestMeasured = 0;
+    // While the rows hold every object of the pool, the pool's change count
+    // they were known to match at (see bxObjectSequence::Changes). A filter
+    // then passes objects in the rows' order, already sorted by the column.
+    std::optional<uint64_t> m_WholePoolAt;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -240,27 +240,72 @@ bool AppendPropertyText(const bxProperty* property, std::string& out)
     return true;
 }
 
-// Lower-cases ASCII letters in place; false when a byte is not ASCII (the
-// text is then left as it was).
-bool LowerIfAscii(std::string& bytes)
+char FoldAscii(char c)
 {
-    unsigned char seen = 0;
-    for (unsigned char c : bytes)
-        seen |= c;
-    if (seen & 0x80)
-        return false;
-    for (char& c : bytes)
-        c = static_cast<char>(c | ((c >= 'A' && c <= 'Z') ? 0x20 : 0));
-    return true;
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
 }
 
-// Case-insensitive containment. ASCII texts are lower-cased in place and
-// searched with the C library; others go through the toolkit's Unicode
-// lower-casing. The text may be changed.
-bool ContainsIgnoringCase(std::string& text, const std::string& lowerValue, bool asciiValue, const wxString& value)
+// Whether text holds lowerValue (ASCII, lower-cased, not empty), ASCII
+// letters compared without case, searched where the text lies.
+bool ContainsAsciiIgnoringCase(std::string_view text, std::string_view lowerValue)
 {
-    if (asciiValue && LowerIfAscii(text))
-        return lowerValue.empty() || memmem(text.data(), text.size(), lowerValue.data(), lowerValue.size());
+    const size_t n = lowerValue.size();
+    if (text.size() < n)
+        return false;
+    const char first = lowerValue[0];
+    const size_t lastStart = text.size() - n;
+    for (size_t i = 0; i <= lastStart; ++i) {
+        if (FoldAscii(text[i]) != first)
+            continue;
+        size_t k = 1;
+        while (k < n && FoldAscii(text[i + k]) == lowerValue[k])
+            ++k;
+        if (k == n)
+            return true;
+    }
+    return false;
+}
+
+// Whether lowerValue starts in joint (the last bytes before text) and ends
+// in text, ASCII letters compared without case.
+bool CrossesJoint(std::string_view joint, std::string_view text, std::string_view lowerValue)
+{
+    const size_t n = lowerValue.size();
+    for (size_t start = 0; start < joint.size(); ++start) {
+        const size_t inJoint = joint.size() - start;
+        if (inJoint >= n || text.size() < n - inJoint)
+            continue;
+        size_t k = 0;
+        while (k < n && FoldAscii(k < inJoint ? joint[start + k] : text[k - inJoint]) == lowerValue[k])
+            ++k;
+        if (k == n)
+            return true;
+    }
+    return false;
+}
+
+bool IsAsciiText(std::string_view text)
+{
+    unsigned char seen = 0;
+    for (unsigned char c : text)
+        seen |= c;
+    return (seen & 0x80) == 0;
+}
+
+// Case-insensitive containment. An ASCII value is searched in place; a text
+// with other characters where it was not found, and any other value, go
+// through the toolkit's Unicode lower-casing.
+bool ContainsIgnoringCase(std::string_view text, const std::string& lowerValue, bool asciiValue,
+                          const wxString& value)
+{
+    if (lowerValue.empty())
+        return true;
+    if (asciiValue) {
+        if (ContainsAsciiIgnoringCase(text, lowerValue))
+            return true;
+        if (IsAsciiText(text))
+            return false;
+    }
     return bxFromUtf8(text).Lower().Find(value.Lower()) != wxNOT_FOUND;
 }
 
@@ -293,8 +338,56 @@ void bxFilter::Evaluator::ReadText(const bxObjectWithProperties& object, const C
     }
 }
 
+void bxFilter::Evaluator::PrefetchColumns(const bxObjectWithProperties& object)
+{
+    for (const bxPropertyLocator& locator : m_Columns)
+        __builtin_prefetch(locator.Find(object));
+}
+
+// The columns' texts count as one text, joined without separators: a value
+// may run from the end of one column into the next ones. Each text is
+// searched where it lies; only the last bytes before each joint are kept.
+bool bxFilter::Evaluator::AnyColumnContains(const bxObjectWithProperties& object, const CompiledTerm& compiled)
+{
+    const std::string& value = compiled.LowerAsciiValue;
+    if (value.empty())
+        return true;
+    if (!compiled.AsciiValue) {
+        ReadText(object, compiled);
+        return ContainsIgnoringCase(m_Scratch, value, false, compiled.Term.value);
+    }
+    const size_t overlap = value.size() - 1;
+    m_Joint.clear();
+    bool otherThanAscii = false;
+    for (const bxPropertyLocator& locator : m_Columns) {
+        const bxProperty* property = locator.Find(object);
+        if (!property)
+            continue;
+        std::string_view text;
+        if (!property->GetTextView(text)) {
+            m_Scratch = bxToUtf8(property->GetDisplayString());
+            text = m_Scratch;
+        }
+        if (ContainsAsciiIgnoringCase(text, value))
+            return true;
+        if (CrossesJoint(m_Joint, text, value))
+            return true;
+        m_Joint.append(text.size() > overlap ? text.substr(text.size() - overlap) : text);
+        if (m_Joint.size() > overlap)
+            m_Joint.erase(0, m_Joint.size() - overlap);
+        otherThanAscii = otherThanAscii || !IsAsciiText(text);
+    }
+    // Characters beyond ASCII may lower-case to ASCII ones.
+    if (!otherThanAscii)
+        return false;
+    ReadText(object, compiled);
+    return ContainsIgnoringCase(m_Scratch, value, false, compiled.Term.value);
+}
+
 bool bxFilter::Evaluator::Holds(const bxObjectWithProperties& object, const CompiledTerm& compiled)
 {
+    if (compiled.Term.op == bxFilterTerm::Contains && compiled.Term.key.empty())
+        return AnyColumnContains(object, compiled);
     ReadText(object, compiled);
     switch (compiled.Term.op) {
     case bxFilterTerm::Contains:
@@ -343,9 +436,15 @@ bool bxFilter::Evaluator::Passes(const bxObjectWithProperties& object)
 void bxFilter::Evaluator::Collect(bxObjectWithProperties* const* begin, bxObjectWithProperties* const* end,
                                   std::vector<bxObjectWithProperties*>& out)
 {
-    for (auto* it = begin; it != end; ++it)
+    for (auto* it = begin; it != end; ++it) {
+        const std::ptrdiff_t left = end - it;
+        if (left > StartAhead)
+            __builtin_prefetch(it[StartAhead]);
+        if (left > PropertiesAhead)
+            PrefetchColumns(*it[PropertiesAhead]);
         if (Passes(**it))
             out.push_back(*it);
+    }
 }
 
 bxFilter::Evaluator& bxFilter::CurrentEvaluator() const
@@ -357,12 +456,16 @@ bxFilter::Evaluator& bxFilter::CurrentEvaluator() const
 
 // A large source is read in two halves at once, each by its own evaluator;
 // the halves are joined in source order.
-void bxFilter::Apply(std::vector<bxObjectWithProperties*>& list, const wxString& text)
+void bxFilter::Apply(std::vector<bxObjectWithProperties*>& list, const wxString& text,
+                     const std::vector<bxObjectWithProperties*>* inOrder)
 {
     if (!m_Source)
         return;
     Parse(text);
-    std::vector<bxObjectWithProperties*> objects(m_Source->begin(), m_Source->end());
+    std::vector<bxObjectWithProperties*> copied;
+    if (!inOrder)
+        copied.assign(m_Source->begin(), m_Source->end());
+    const std::vector<bxObjectWithProperties*>& objects = inOrder ? *inOrder : copied;
     if (m_Groups.empty()) {
         list.insert(list.end(), objects.begin(), objects.end());
         return;

@@ -36,8 +36,11 @@ public:
     const wxArrayString& GetColumnNames() const { return m_Names; }
     const wxArrayString& GetColumnLabels() const { return m_Labels; }
 
-    // Appends the source's objects that pass text to list, in source order.
-    void Apply(std::vector<bxObjectWithProperties*>& list, const wxString& text);
+    // Appends the source's objects that pass text to list, in source order,
+    // or in the order of inOrder when given: it must hold exactly the
+    // source's objects (a list showing all of them, sorted its own way).
+    void Apply(std::vector<bxObjectWithProperties*>& list, const wxString& text,
+               const std::vector<bxObjectWithProperties*>* inOrder = nullptr);
     // Parses text (remembered until another text is parsed) and tells
     // whether one object passes all of its groups, as Apply would say.
     bool Matches(const bxObjectWithProperties& object, const wxString& text);
@@ -89,10 +92,21 @@ private:
         // The object's text for the term's key, as UTF-8 bytes in m_Scratch.
         void ReadText(const bxObjectWithProperties& object, const CompiledTerm& term);
         void AppendColumnBytes(const bxObjectWithProperties& object);
+        // A pass through a million objects would wait on memory at each
+        // one: objects a few places ahead are asked for early, in two steps
+        // (their start, then their column properties), so that each is in
+        // the cache when its turn comes.
+        static constexpr std::ptrdiff_t StartAhead = 12, PropertiesAhead = 6;
+        void PrefetchColumns(const bxObjectWithProperties& object);
+        // Whether the text of any column holds the term's value.
+        bool AnyColumnContains(const bxObjectWithProperties& object, const CompiledTerm& compiled);
 
         std::vector<bxPropertyLocator> m_Columns;
         std::vector<Group> m_Groups;
         std::string m_Scratch;
+        // The last bytes of the columns joined so far: where a value may
+        // begin that ends in the next column.
+        std::string m_Joint;
     };
 
     void Parse(const wxString& text);

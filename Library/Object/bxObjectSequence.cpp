@@ -46,6 +46,7 @@ void bxObjectSequence::push_back(value_type object, const bxSortDigest& digest)
     }
     m_Blocks.back().push_back(Item{object, digest});
     ++m_Size;
+    ++m_Changes;
 }
 
 void bxObjectSequence::insert(Position position, value_type object, const bxSortDigest& digest)
@@ -57,6 +58,7 @@ void bxObjectSequence::insert(Position position, value_type object, const bxSort
     std::vector<Item>& block = m_Blocks[position.Block];
     block.insert(block.begin() + static_cast<std::ptrdiff_t>(position.Offset), Item{object, digest});
     ++m_Size;
+    ++m_Changes;
     SplitIfFull(position.Block);
 }
 
@@ -76,6 +78,7 @@ void bxObjectSequence::erase(Position position)
     std::vector<Item>& block = m_Blocks[position.Block];
     block.erase(block.begin() + static_cast<std::ptrdiff_t>(position.Offset));
     --m_Size;
+    ++m_Changes;
     if (block.empty())
         m_Blocks.erase(m_Blocks.begin() + static_cast<std::ptrdiff_t>(position.Block));
 }
@@ -84,6 +87,7 @@ void bxObjectSequence::clear()
 {
     m_Blocks.clear();
     m_Size = 0;
+    ++m_Changes;
 }
 
 std::vector<bxObjectSequence::value_type> bxObjectSequence::ToVector() const

@@ -88,6 +88,10 @@ public:
     const_iterator end() const { return const_iterator(this, Position{m_Blocks.size(), 0}); }
     size_t size() const { return m_Size; }
     bool empty() const { return m_Size == 0; }
+    // Counts every change of what the sequence holds (not of its order): a
+    // copy of its objects made at one count holds exactly them while the
+    // count stays the same.
+    uint64_t Changes() const { return m_Changes; }
     value_type front() const { return m_Blocks.front().front().Object; }
     value_type back() const { return m_Blocks.back().back().Object; }
     value_type at(Position position) const { return m_Blocks[position.Block][position.Offset].Object; }
@@ -119,6 +123,7 @@ public:
         m_Blocks.erase(std::remove_if(m_Blocks.begin(), m_Blocks.end(), [](const auto& b) { return b.empty(); }),
                        m_Blocks.end());
         m_Size -= removed.size();
+        m_Changes += !removed.empty();
         return removed;
     }
 
@@ -189,6 +194,7 @@ private:
 
     std::vector<std::vector<Item>> m_Blocks;
     size_t m_Size = 0;
+    uint64_t m_Changes = 0;
 };
 
 #endif

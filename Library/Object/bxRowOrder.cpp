@@ -331,6 +331,11 @@ std::vector<uint32_t> Unchanged(size_t count)
     return order;
 }
 
+// Rows are read a few places ahead of their turn (their object, then the
+// property), so that a pass over a million of them need not wait on memory
+// at each.
+constexpr size_t StartAhead = 12, PropertyAhead = 6;
+
 } // namespace
 
 std::vector<uint32_t> bxSortRows(std::vector<bxObjectWithProperties*>& rows, const wxString& heading, bool ascending)
@@ -339,8 +344,13 @@ std::vector<uint32_t> bxSortRows(std::vector<bxObjectWithProperties*>& rows, con
     std::vector<RowValue> values(count);
     InParts(count, HalfwayPoint(count), [&](size_t begin, size_t end) {
         const bxPropertyLocator byLabel(heading, bxPropertyLocator::By::Label);
-        for (size_t row = begin; row < end; ++row)
+        for (size_t row = begin; row < end; ++row) {
+            if (row + StartAhead < end)
+                __builtin_prefetch(rows[row + StartAhead]);
+            if (row + PropertyAhead < end && rows[row + PropertyAhead])
+                __builtin_prefetch(byLabel.Find(*rows[row + PropertyAhead]));
             values[row] = ReadRowValue(byLabel, rows[row]);
+        }
     });
     if (InOrder(values, ascending))
         return Unchanged(count);

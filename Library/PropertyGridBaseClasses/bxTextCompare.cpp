@@ -62,17 +62,47 @@ bool IsCSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// Whether the C library could read a finite number from the text: after
-// white space and a sign comes a digit or a decimal point. Most texts are
-// told apart here, without copying them for strtod.
-bool CanStartFiniteNumber(std::string_view text)
+size_t SkipDigits(std::string_view text, size_t i)
+{
+    while (i < text.size() && IsDigit(text[i]))
+        ++i;
+    return i;
+}
+
+// Whether the text has the shape of a decimal number the C library reads
+// whole: white space, a sign, digits with at most one point among them, an
+// exponent with digits of its own. Hexadecimal numbers are left to the
+// library. Most texts (UIDs, dates, notes) are told apart here, without
+// copying them for strtod.
+bool HasNumberShape(std::string_view text)
 {
     size_t i = 0;
     while (i < text.size() && IsCSpace(text[i]))
         ++i;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
         ++i;
-    return i < text.size() && (IsDigit(text[i]) || text[i] == '.');
+    if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X'))
+        return true;
+    const size_t integerStart = i;
+    i = SkipDigits(text, i);
+    size_t digits = i - integerStart;
+    if (i < text.size() && text[i] == '.') {
+        const size_t fractionStart = ++i;
+        i = SkipDigits(text, i);
+        digits += i - fractionStart;
+    }
+    if (digits == 0)
+        return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        const size_t exponentStart = i;
+        i = SkipDigits(text, i);
+        if (i == exponentStart)
+            return false;
+    }
+    return i == text.size();
 }
 
 } // namespace
@@ -90,7 +120,7 @@ bool bxParseNumber(std::string_view text, double& value)
         value = static_cast<double>(n);
         return true;
     }
-    if (!CanStartFiniteNumber(text))
+    if (!HasNumberShape(text))
         return false;
     const std::string copy(text);
     char* end = nullptr;

@@ -202,6 +202,46 @@ TEST_F(FilterListTest, TheFilterFieldFiltersAfterThePause)
     EXPECT_EQ(List().GetItemText(0, 1), "7A70-00000001");
 }
 
+// A list showing every note, sorted by a column, is filtered in its own
+// order; what passes must be what a filter of the pool gives, in the same
+// order, also after notes came and went with the list following, and after
+// one was added without telling it.
+TEST_F(FilterListTest, FilteringTheWholeListKeepsItsOrderAndItsNotes)
+{
+    std::vector<qvEntry*> notes;
+    for (int i = 0; i < 40; ++i)
+        notes.push_back(Add(wxString::Format("%d", i).c_str(), wxString::Format("7A70-%08X", (i * 7919) % 97).c_str(),
+                            i % 3 ? "lamp flickers" : "fan noisy"));
+    ClickHeader(1); // UID, descending
+    const auto expectLampRowsInOrder = [&](const char* when) {
+        std::vector<wxString> expected;
+        for (bxObjectWithProperties* object : m_Pool.GetObjects()) {
+            const auto* note = static_cast<qvEntry*>(object);
+            if (note->Message().GetUtf8().find("lamp") != std::string_view::npos)
+                expected.push_back(wxString::FromUTF8(std::string(note->UID().GetUtf8())));
+        }
+        std::sort(expected.rbegin(), expected.rend());
+        EXPECT_EQ(Column(1), expected) << when;
+    };
+    const auto filterBy = [&](const char* text) {
+        TypeFilter(text);
+        m_List->GetFilterCombo()->ApplyTypedText();
+    };
+
+    filterBy("lamp");
+    expectLampRowsInOrder("first filter");
+    filterBy("");
+    EXPECT_EQ(List().GetItemCount(), 40);
+    Add("50", "7A70-000000FF", "lamp arrived");
+    m_Pool.Remove(notes[1], true, false, true);
+    filterBy("lamp");
+    expectLampRowsInOrder("after a note came and one went");
+    filterBy("");
+    Add("51", "7A70-000000FE", "lamp arrived unseen", false);
+    filterBy("lamp");
+    expectLampRowsInOrder("after a note the list was not told of");
+}
+
 TEST_F(FilterListTest, CompletionSuggestsAHeadingInGrey)
 {
     bxFilterComboCtrl* filter = m_List->GetFilterCombo();

@@ -89,12 +89,31 @@ TEST_F(FilterTest, SyntaxRules)
         {"x<=5", "0000"},
         {"ann", "1010"},
         {"flickersann", "1000"}, // texts are joined without separators
+        {"FLICKERSANN1", "1000"},
+        {"stuckannx", "0010"},   // across a column shorter than the value
+        {"noisycy", "0001"},
         {"nothing=here", "0000"},
         {"GenericUser==", "0000"},
         {"GenericUser=", "1111"},
     };
     for (const FilterCase& c : cases)
         EXPECT_EQ(Passing(c.Text), c.Expected) << c.Text;
+}
+
+// A list showing all objects in its own order hands that order over.
+TEST_F(FilterTest, ObjectsPassInTheOrderTheyAreGivenIn)
+{
+    std::vector<bxObjectWithProperties*> reversed(m_Pool.GetObjects().begin(), m_Pool.GetObjects().end());
+    std::reverse(reversed.begin(), reversed.end());
+    for (const char* text : {"ann", ""}) {
+        std::vector<bxObjectWithProperties*> list, expected;
+        m_Filter.Apply(list, text, &reversed);
+        for (bxObjectWithProperties* object : reversed)
+            if (m_Filter.Matches(*object, text))
+                expected.push_back(object);
+        EXPECT_EQ(list, expected) << text;
+        EXPECT_EQ(list.size(), *text ? 2u : 4u) << text;
+    }
 }
 
 TEST_F(FilterTest, AnExactTermMatchesItsValueWhateverSeparatorsItHolds)

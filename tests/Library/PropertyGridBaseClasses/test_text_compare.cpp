@@ -66,7 +66,9 @@ TEST(TextCompare, WholeNumbersOnly)
                                 {"0012", true, 12},  {".5", true, 0.5},    {"+3", true, 3},
                                 {"\t-.5", true, -0.5}, {"0x10", true, 16}, {"-inf", false, 0},
                                 {"infinity", false, 0}, {"- 3", false, 0}, {"+", false, 0},
-                                {"x12", false, 0},   {"lamp 12", false, 0}};
+                                {"x12", false, 0},   {"lamp 12", false, 0}, {"5.", true, 5},
+                                {"1e", false, 0},    {"1e+2", true, 100},  {".", false, 0},
+                                {"7A73-00100123", false, 0}, {"2020-09-13", false, 0}, {"1.2.3", false, 0}};
     for (const NumberCase& c : cases) {
         double value = 0;
         EXPECT_EQ(bxParseNumber(c.Text, value), c.IsNumber) << c.Text;
