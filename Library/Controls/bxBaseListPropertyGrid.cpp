@@ -187,7 +187,7 @@ void bxBaseListPropertyGrid::SortByColumn(int col, bool ascending)
         for (long row : GetSelectedRows())
             wasSelected[static_cast<size_t>(row)] = 1;
     }
-    const std::vector<uint32_t> previousRow =
+    const auto previousRow =
         bxSortRows(Rows(), m_Headings[static_cast<size_t>(col)], ascending);
     RowsReordered();
     if (!wasSelected.empty()) {

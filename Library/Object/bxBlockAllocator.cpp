@@ -1,13 +1,13 @@
 #include "Library/Object/bxBlockAllocator.h"
 
+#include "Library/Object/bxLargeBuffer.h"
+
 #include <cstdint>
 #include <new>
-#include <sys/mman.h>
 
 namespace {
 
 constexpr size_t SlabSize = 16u << 20;
-constexpr size_t HugePage = 2u << 20;
 
 size_t RoundUp(size_t size)
 {
@@ -24,14 +24,9 @@ bxBlockAllocator::bxBlockAllocator(size_t blockSize)
 
 void bxBlockAllocator::AddSlab()
 {
-    // Map a little more and start on a huge-page boundary, so that the
-    // whole slab can be backed by huge pages.
-    void* mapped = mmap(nullptr, SlabSize + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
+    void* slab = bxMapLarge(SlabSize);
+    if (!slab)
         throw std::bad_alloc();
-    const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
-    void* slab = reinterpret_cast<void*>((start + HugePage - 1) & ~(uintptr_t(HugePage) - 1));
-    madvise(slab, SlabSize, MADV_HUGEPAGE);
     m_Slabs.push_back(slab);
     m_Next = static_cast<char*>(slab);
     m_End = m_Next + SlabSize;

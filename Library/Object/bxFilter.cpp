@@ -1,5 +1,7 @@
 #include "Library/Object/bxFilter.h"
 
+#include "Library/Object/bxLargeBuffer.h"
+
 #include <algorithm>
 #include <cstring>
 #include <thread>
@@ -433,8 +435,8 @@ bool bxFilter::Evaluator::Passes(const bxObjectWithProperties& object)
     return true;
 }
 
-void bxFilter::Evaluator::Collect(bxObjectWithProperties* const* begin, bxObjectWithProperties* const* end,
-                                  std::vector<bxObjectWithProperties*>& out)
+template <typename Out>
+void bxFilter::Evaluator::Collect(bxObjectWithProperties* const* begin, bxObjectWithProperties* const* end, Out& out)
 {
     for (auto* it = begin; it != end; ++it) {
         const std::ptrdiff_t left = end - it;
@@ -462,22 +464,22 @@ void bxFilter::Apply(std::vector<bxObjectWithProperties*>& list, const wxString&
     if (!m_Source)
         return;
     Parse(text);
-    std::vector<bxObjectWithProperties*> copied;
+    bxLargeVector<bxObjectWithProperties*> copied;
     if (!inOrder)
         copied.assign(m_Source->begin(), m_Source->end());
-    const std::vector<bxObjectWithProperties*>& objects = inOrder ? *inOrder : copied;
+    bxObjectWithProperties* const* first = inOrder ? inOrder->data() : copied.data();
+    bxObjectWithProperties* const* last = first + (inOrder ? inOrder->size() : copied.size());
     if (m_Groups.empty()) {
-        list.insert(list.end(), objects.begin(), objects.end());
+        list.insert(list.end(), first, last);
         return;
     }
-    bxObjectWithProperties* const* first = objects.data();
-    bxObjectWithProperties* const* last = first + objects.size();
-    if (objects.size() < ParallelPassThreshold || std::thread::hardware_concurrency() < 2) {
+    const size_t count = static_cast<size_t>(last - first);
+    if (count < ParallelPassThreshold || std::thread::hardware_concurrency() < 2) {
         CurrentEvaluator().Collect(first, last, list);
         return;
     }
-    bxObjectWithProperties* const* middle = first + objects.size() / 2;
-    std::vector<bxObjectWithProperties*> secondHalf;
+    bxObjectWithProperties* const* middle = first + count / 2;
+    bxLargeVector<bxObjectWithProperties*> secondHalf;
     Evaluator second(m_ColumnLocators, m_Groups);
     std::thread helper([&] { second.Collect(middle, last, secondHalf); });
     CurrentEvaluator().Collect(first, middle, list);

@@ -83,8 +83,8 @@ private:
         }
         bool Passes(const bxObjectWithProperties& object);
         // Appends the objects of [begin, end) that pass to out, in order.
-        void Collect(bxObjectWithProperties* const* begin, bxObjectWithProperties* const* end,
-                     std::vector<bxObjectWithProperties*>& out);
+        template <typename Out>
+        void Collect(bxObjectWithProperties* const* begin, bxObjectWithProperties* const* end, Out& out);
 
     private:
         bool PassesGroup(const bxObjectWithProperties& object, const Group& group);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "Library/Object/bxLargeBuffer.h"
 #include "Library/Object/bxObjectSequence.h"
 #include "Library/PropertyGridBaseClasses/bxObjectWithProperties.h"
 #include "Library/PropertyGridBaseClasses/bxTextCompare.h"
@@ -95,11 +96,11 @@ void InParts(size_t count, size_t middle, Work work)
 // The rows in sorted order, each named by its place in values: a stable
 // sort of small keys, each half on its own core, then the halves merged (a
 // merge takes the first half's row on a tie, so the sort stays stable).
-std::vector<uint32_t> OrderByKeys(const std::vector<RowValue>& values, bool ascending)
+bxLargeVector<uint32_t> OrderByKeys(const bxLargeVector<RowValue>& values, bool ascending)
 {
     const size_t count = values.size();
     const size_t middle = HalfwayPoint(count);
-    std::vector<SortKey> keys(count);
+    bxLargeVector<SortKey> keys(count);
     InParts(count, middle, [&](size_t begin, size_t end) {
         for (size_t row = begin; row < end; ++row)
             keys[row] = SortKey{values[row].Digest, NextDigest(values[row]), static_cast<uint32_t>(row)};
@@ -116,13 +117,13 @@ std::vector<uint32_t> OrderByKeys(const std::vector<RowValue>& values, bool asce
                              keys.begin() + static_cast<std::ptrdiff_t>(end), before);
         });
         if (middle < count) {
-            std::vector<SortKey> merged(count);
+            bxLargeVector<SortKey> merged(count);
             const auto cut = keys.begin() + static_cast<std::ptrdiff_t>(middle);
             std::merge(keys.begin(), cut, cut, keys.end(), merged.begin(), before);
             keys.swap(merged);
         }
     }
-    std::vector<uint32_t> order(count);
+    bxLargeVector<uint32_t> order(count);
     for (size_t i = 0; i < count; ++i)
         order[i] = keys[i].Row;
     return order;
@@ -164,7 +165,7 @@ struct PlainRun {
 // Sorts a run by its next eight bytes (ties keep their row order) and
 // calls more with each run inside it that needs the eight after them.
 template <typename More>
-void SortRunByChunk(std::vector<ChunkKey>& keys, const PlainRun& run, const std::vector<RowValue>& values,
+void SortRunByChunk(bxLargeVector<ChunkKey>& keys, const PlainRun& run, const bxLargeVector<RowValue>& values,
                     bool ascending, More more)
 {
     for (size_t i = run.Begin; i < run.End; ++i)
@@ -187,10 +188,10 @@ void SortRunByChunk(std::vector<ChunkKey>& keys, const PlainRun& run, const std:
     }
 }
 
-void SortRunFully(std::vector<ChunkKey>& keys, const PlainRun& run, const std::vector<RowValue>& values,
+void SortRunFully(bxLargeVector<ChunkKey>& keys, const PlainRun& run, const bxLargeVector<RowValue>& values,
                   bool ascending)
 {
-    std::vector<PlainRun> waiting{run};
+    bxLargeVector<PlainRun> waiting{run};
     while (!waiting.empty()) {
         const PlainRun next = waiting.back();
         waiting.pop_back();
@@ -200,13 +201,13 @@ void SortRunFully(std::vector<ChunkKey>& keys, const PlainRun& run, const std::v
 
 // The rows named by rows (places in values), all plain texts, in order.
 // After the first eight bytes the runs are shared out between two threads.
-std::vector<uint32_t> OrderPlainTexts(const std::vector<uint32_t>& rows, const std::vector<RowValue>& values,
+bxLargeVector<uint32_t> OrderPlainTexts(const bxLargeVector<uint32_t>& rows, const bxLargeVector<RowValue>& values,
                                       bool ascending)
 {
-    std::vector<ChunkKey> keys(rows.size());
+    bxLargeVector<ChunkKey> keys(rows.size());
     for (size_t i = 0; i < rows.size(); ++i)
         keys[i].Row = rows[i];
-    std::vector<PlainRun> runs;
+    bxLargeVector<PlainRun> runs;
     SortRunByChunk(keys, PlainRun{0, keys.size(), 0}, values, ascending,
                    [&](const PlainRun& run) { runs.push_back(run); });
     size_t rowsInRuns = 0;
@@ -220,7 +221,7 @@ std::vector<uint32_t> OrderPlainTexts(const std::vector<uint32_t>& rows, const s
             SortRunFully(keys, runs[i], values, ascending);
     };
     InParts(runs.size(), HalfwayPoint(rows.size()) == rows.size() ? runs.size() : firstOfHelper, sortRuns);
-    std::vector<uint32_t> order(keys.size());
+    bxLargeVector<uint32_t> order(keys.size());
     for (size_t i = 0; i < keys.size(); ++i)
         order[i] = keys[i].Row;
     return order;
@@ -228,16 +229,16 @@ std::vector<uint32_t> OrderPlainTexts(const std::vector<uint32_t>& rows, const s
 
 // The order of rows that are all texts or numbers: plain texts by their
 // bytes, the others by their keys, the two then merged.
-std::vector<uint32_t> OrderTextual(const std::vector<RowValue>& values, bool ascending)
+bxLargeVector<uint32_t> OrderTextual(const bxLargeVector<RowValue>& values, bool ascending)
 {
-    std::vector<uint32_t> plain, other;
+    bxLargeVector<uint32_t> plain, other;
     for (size_t row = 0; row < values.size(); ++row)
         (IsPlainText(values[row]) ? plain : other).push_back(static_cast<uint32_t>(row));
     if (plain.size() < ParallelSortThreshold)
         return OrderByKeys(values, ascending);
-    std::vector<uint32_t> plainOrder, otherOrder;
+    bxLargeVector<uint32_t> plainOrder, otherOrder;
     std::thread helper([&] {
-        std::vector<RowValue> others(other.size());
+        bxLargeVector<RowValue> others(other.size());
         for (size_t i = 0; i < other.size(); ++i)
             others[i] = values[other[i]];
         for (uint32_t& place : otherOrder = OrderByKeys(others, ascending))
@@ -245,7 +246,7 @@ std::vector<uint32_t> OrderTextual(const std::vector<RowValue>& values, bool asc
     });
     plainOrder = OrderPlainTexts(plain, values, ascending);
     helper.join();
-    std::vector<uint32_t> order(values.size());
+    bxLargeVector<uint32_t> order(values.size());
     std::merge(plainOrder.begin(), plainOrder.end(), otherOrder.begin(), otherOrder.end(), order.begin(),
                [&](uint32_t a, uint32_t b) {
                    const int byValue = CompareValues(values[a], values[b]);
@@ -254,14 +255,14 @@ std::vector<uint32_t> OrderTextual(const std::vector<RowValue>& values, bool asc
     return order;
 }
 
-bool AllTextual(const std::vector<RowValue>& values)
+bool AllTextual(const bxLargeVector<RowValue>& values)
 {
     return std::all_of(values.begin(), values.end(), [](const RowValue& v) { return v.Digest.IsTextual(); });
 }
 
 // Whether the first rows hold each text at least twice on average: then
 // sorting the distinct texts pays for finding them.
-bool TextsRepeat(const std::vector<RowValue>& values)
+bool TextsRepeat(const bxLargeVector<RowValue>& values)
 {
     const size_t sample = std::min<size_t>(values.size(), 4096);
     std::unordered_set<std::string_view> seen;
@@ -274,22 +275,22 @@ bool TextsRepeat(const std::vector<RowValue>& values)
 // same few texts many times over (UIDs, dates, users, shows): only the
 // distinct texts are sorted, and the rows are then placed by the rank of
 // their text in one stable counting pass.
-std::vector<uint32_t> OrderByTextRank(const std::vector<RowValue>& values, bool ascending)
+bxLargeVector<uint32_t> OrderByTextRank(const bxLargeVector<RowValue>& values, bool ascending)
 {
     const size_t count = values.size();
     std::unordered_map<std::string_view, uint32_t> distinctIndex;
-    std::vector<RowValue> distinct;
-    std::vector<uint32_t> textOfRow(count);
+    bxLargeVector<RowValue> distinct;
+    bxLargeVector<uint32_t> textOfRow(count);
     for (size_t row = 0; row < count; ++row) {
         const auto found = distinctIndex.try_emplace(values[row].Text, static_cast<uint32_t>(distinct.size()));
         if (found.second)
             distinct.push_back(values[row]);
         textOfRow[row] = found.first->second;
     }
-    const std::vector<uint32_t> sortedTexts = OrderByKeys(distinct, true);
+    const bxLargeVector<uint32_t> sortedTexts = OrderByKeys(distinct, true);
     // Texts that compare equal without being the same bytes ("07" and "7")
     // share a rank, so that their rows keep their order.
-    std::vector<uint32_t> rank(distinct.size());
+    bxLargeVector<uint32_t> rank(distinct.size());
     uint32_t ranks = 0;
     for (size_t i = 0; i < sortedTexts.size(); ++i) {
         if (i == 0 || CompareValues(distinct[sortedTexts[i - 1]], distinct[sortedTexts[i]]) != 0)
@@ -300,12 +301,12 @@ std::vector<uint32_t> OrderByTextRank(const std::vector<RowValue>& values, bool 
         const uint32_t r = rank[textOfRow[row]];
         return ascending ? r : ranks - 1 - r;
     };
-    std::vector<uint32_t> next(ranks + 1, 0);
+    bxLargeVector<uint32_t> next(ranks + 1, 0);
     for (size_t row = 0; row < count; ++row)
         ++next[placeOf(row) + 1];
     for (size_t r = 1; r <= ranks; ++r)
         next[r] += next[r - 1];
-    std::vector<uint32_t> order(count);
+    bxLargeVector<uint32_t> order(count);
     for (size_t row = 0; row < count; ++row)
         order[next[placeOf(row)]++] = static_cast<uint32_t>(row);
     return order;
@@ -313,7 +314,7 @@ std::vector<uint32_t> OrderByTextRank(const std::vector<RowValue>& values, bool 
 
 // Whether the rows are in order already (a list filtered out of one in
 // order, a log read in time order): then they keep it without a sort.
-bool InOrder(const std::vector<RowValue>& values, bool ascending)
+bool InOrder(const bxLargeVector<RowValue>& values, bool ascending)
 {
     for (size_t row = 1; row < values.size(); ++row) {
         const int order = CompareValues(values[row - 1], values[row]);
@@ -323,9 +324,9 @@ bool InOrder(const std::vector<RowValue>& values, bool ascending)
     return true;
 }
 
-std::vector<uint32_t> Unchanged(size_t count)
+bxLargeVector<uint32_t> Unchanged(size_t count)
 {
-    std::vector<uint32_t> order(count);
+    bxLargeVector<uint32_t> order(count);
     for (size_t i = 0; i < count; ++i)
         order[i] = static_cast<uint32_t>(i);
     return order;
@@ -338,10 +339,10 @@ constexpr size_t StartAhead = 12, PropertyAhead = 6;
 
 } // namespace
 
-std::vector<uint32_t> bxSortRows(std::vector<bxObjectWithProperties*>& rows, const wxString& heading, bool ascending)
+bxLargeVector<uint32_t> bxSortRows(std::vector<bxObjectWithProperties*>& rows, const wxString& heading, bool ascending)
 {
     const size_t count = rows.size();
-    std::vector<RowValue> values(count);
+    bxLargeVector<RowValue> values(count);
     InParts(count, HalfwayPoint(count), [&](size_t begin, size_t end) {
         const bxPropertyLocator byLabel(heading, bxPropertyLocator::By::Label);
         for (size_t row = begin; row < end; ++row) {
@@ -354,14 +355,14 @@ std::vector<uint32_t> bxSortRows(std::vector<bxObjectWithProperties*>& rows, con
     });
     if (InOrder(values, ascending))
         return Unchanged(count);
-    const std::vector<uint32_t> order =
+    const bxLargeVector<uint32_t> order =
         !AllTextual(values) ? OrderByKeys(values, ascending)
         : TextsRepeat(values) ? OrderByTextRank(values, ascending)
                               : OrderTextual(values, ascending);
-    std::vector<bxObjectWithProperties*> sorted(count);
+    bxLargeVector<bxObjectWithProperties*> sorted(count);
     for (size_t i = 0; i < count; ++i)
         sorted[i] = rows[order[i]];
-    rows.swap(sorted);
+    std::copy(sorted.begin(), sorted.end(), rows.begin());
     return order;
 }
 

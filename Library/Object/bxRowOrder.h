@@ -5,6 +5,8 @@
 #include <vector>
 #include <wx/string.h>
 
+#include "Library/Object/bxLargeBuffer.h"
+
 class bxObjectWithProperties;
 
 // Ordering the rows of a list by the property under one column heading:
@@ -14,7 +16,7 @@ class bxObjectWithProperties;
 // Sorts rows stably, ascending or descending, and returns for every new
 // place the row that was there before (so that row states can follow
 // their objects).
-std::vector<uint32_t> bxSortRows(std::vector<bxObjectWithProperties*>& rows, const wxString& heading,
+bxLargeVector<uint32_t> bxSortRows(std::vector<bxObjectWithProperties*>& rows, const wxString& heading,
                                  bool ascending);
 
 // Where object goes into rows sorted that way: after the rows that sort

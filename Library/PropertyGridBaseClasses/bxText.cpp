@@ -1,6 +1,6 @@
 #include "Library/PropertyGridBaseClasses/bxText.h"
 
-#include <sys/mman.h>
+#include "Library/Object/bxLargeBuffer.h"
 
 #include <atomic>
 #include <cstdint>
@@ -28,8 +28,9 @@ bool IsAscii(std::string_view bytes)
 
 // Long texts of a log by the million: most are a few dozen bytes, and one
 // heap block each would cost a header and rounding on top. Texts up to
-// ArenaLargest bytes are packed into 1 MB chunks instead, filled in the
-// order they are made (so a log's texts lie in file order), and a chunk
+// ArenaLargest bytes are packed into 2 MB chunks instead (one huge page
+// each where the system allows), filled in the order they are made (so a
+// log's texts lie in file order), and a chunk
 // goes back to the system when its last text is released. Each thread
 // fills a chunk of its own; releasing may happen on any thread. Sanitizer
 // builds give every text its own block so that misuse is still caught.
@@ -40,7 +41,7 @@ constexpr size_t ArenaLargest = 0;
 #else
 constexpr size_t ArenaLargest = 1024;
 #endif
-constexpr size_t ArenaChunkSize = size_t(1) << 20;
+constexpr size_t ArenaChunkSize = size_t(2) << 20;
 
 struct ArenaChunk {
     // Texts in the chunk, plus one while a thread is filling it.
@@ -50,19 +51,11 @@ struct ArenaChunk {
 
 ArenaChunk* NewArenaChunk()
 {
-    // Twice the size, then trimmed to a chunk aligned on its own size, so
-    // that a text finds its chunk from its address.
-    void* mapped = mmap(nullptr, 2 * ArenaChunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
+    // Aligned on its own size, so that a text finds its chunk from its address.
+    void* mapped = bxMapLarge(ArenaChunkSize);
+    if (!mapped)
         throw std::bad_alloc();
-    const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
-    const uintptr_t aligned = (start + ArenaChunkSize - 1) & ~(ArenaChunkSize - 1);
-    if (aligned > start)
-        munmap(mapped, aligned - start);
-    const uintptr_t end = start + 2 * ArenaChunkSize;
-    if (end > aligned + ArenaChunkSize)
-        munmap(reinterpret_cast<void*>(aligned + ArenaChunkSize), end - aligned - ArenaChunkSize);
-    auto* chunk = new (reinterpret_cast<void*>(aligned)) ArenaChunk;
+    auto* chunk = new (mapped) ArenaChunk;
     chunk->Live.store(1, std::memory_order_relaxed);
     chunk->Used = sizeof(ArenaChunk);
     return chunk;
@@ -72,7 +65,7 @@ void ReleaseFromChunk(ArenaChunk* chunk)
 {
     if (chunk->Live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         chunk->~ArenaChunk();
-        munmap(chunk, ArenaChunkSize);
+        bxUnmapLarge(chunk, ArenaChunkSize);
     }
 }
 

@@ -79,7 +79,7 @@ TEST_F(RowOrderTest, SortIsStableInBothDirectionsAtAnySize)
         MakeRows(count, Messages, numbered);
         for (bool ascending : {true, false}) {
             std::vector<bxObjectWithProperties*> rows = m_Rows;
-            const std::vector<uint32_t> previous = bxSortRows(rows, "Message", ascending);
+            const auto previous = bxSortRows(rows, "Message", ascending);
             const std::vector<bxObjectWithProperties*> expected = Expected(ascending);
             size_t firstDifference = 0;
             while (firstDifference < rows.size() && rows[firstDifference] == expected[firstDifference])
@@ -163,7 +163,7 @@ TEST_F(RowOrderTest, RowsInOrderAreLeftAsTheyAre)
     for (bool ascending : {true, false}) {
         std::vector<bxObjectWithProperties*> rows = Expected(ascending);
         const std::vector<bxObjectWithProperties*> sorted = rows;
-        const std::vector<uint32_t> previous = bxSortRows(rows, "Message", ascending);
+        const auto previous = bxSortRows(rows, "Message", ascending);
         EXPECT_TRUE(rows == sorted);
         for (size_t i = 0; i < previous.size(); ++i)
             ASSERT_EQ(previous[i], i);
