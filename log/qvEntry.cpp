@@ -109,7 +109,7 @@ namespace {
 
 bxBlockAllocator& EntryBlocks()
 {
-    static bxBlockAllocator* blocks = new bxBlockAllocator(sizeof(qvEntry));
+    static bxBlockAllocator* blocks = new bxBlockAllocator(sizeof(qvEntry), alignof(qvEntry));
     return *blocks;
 }
 

@@ -9,16 +9,16 @@ namespace {
 
 constexpr size_t SlabSize = 16u << 20;
 
-size_t RoundUp(size_t size)
+size_t RoundUp(size_t size, size_t alignment)
 {
-    const size_t alignment = alignof(std::max_align_t);
     return (size + alignment - 1) / alignment * alignment;
 }
 
 } // namespace
 
-bxBlockAllocator::bxBlockAllocator(size_t blockSize)
-    : m_BlockSize(RoundUp(blockSize < sizeof(void*) ? sizeof(void*) : blockSize))
+bxBlockAllocator::bxBlockAllocator(size_t blockSize, size_t alignment)
+    : m_BlockSize(RoundUp(blockSize < sizeof(void*) ? sizeof(void*) : blockSize,
+                          alignment < alignof(void*) ? alignof(void*) : alignment))
 {
 }
 

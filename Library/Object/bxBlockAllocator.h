@@ -12,7 +12,8 @@
 class bxBlockAllocator
 {
 public:
-    explicit bxBlockAllocator(size_t blockSize);
+    // Blocks start on multiples of alignment (a power of two).
+    explicit bxBlockAllocator(size_t blockSize, size_t alignment = alignof(std::max_align_t));
     bxBlockAllocator(const bxBlockAllocator&) = delete;
     bxBlockAllocator& operator=(const bxBlockAllocator&) = delete;
 

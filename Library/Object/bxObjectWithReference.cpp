@@ -6,36 +6,60 @@ wxIMPLEMENT_DYNAMIC_CLASS(bxObjectWithReference, bxObject);
 
 bool bxReferrerList::Contains(const wxEvtHandler* handler) const
 {
-    for (uint32_t i = 0; i < m_Count; ++i)
+    const size_t count = size();
+    for (size_t i = 0; i < count; ++i)
         if (Data()[i] == handler)
             return true;
     return false;
 }
 
+bxReferrerList::Many* bxReferrerList::NewMany(uint32_t capacity)
+{
+    void* block = ::operator new(sizeof(Many) + capacity * sizeof(wxEvtHandler*));
+    auto* many = static_cast<Many*>(block);
+    many->Count = 0;
+    many->Capacity = capacity;
+    return many;
+}
+
 void bxReferrerList::Append(wxEvtHandler* handler)
 {
-    if (m_Count == m_Capacity) {
-        const uint32_t capacity = m_Capacity * 2;
-        auto** grown = new wxEvtHandler*[capacity];
-        for (uint32_t i = 0; i < m_Count; ++i)
-            grown[i] = Data()[i];
-        if (m_Capacity > 1)
-            delete[] m_Many;
-        m_Many = grown;
-        m_Capacity = capacity;
+    if (m_Word == 0) {
+        m_Word = reinterpret_cast<uintptr_t>(handler);
+        return;
     }
-    Data()[m_Count++] = handler;
+    Many* many = IsMany() ? ManyPart() : nullptr;
+    if (!many || many->Count == many->Capacity) {
+        const uint32_t count = static_cast<uint32_t>(size());
+        Many* grown = NewMany(count * 2);
+        for (uint32_t i = 0; i < count; ++i)
+            grown->Items()[i] = Data()[i];
+        grown->Count = count;
+        if (many)
+            ::operator delete(many);
+        m_Word = reinterpret_cast<uintptr_t>(grown) | 1;
+        many = grown;
+    }
+    many->Items()[many->Count++] = handler;
 }
 
 bool bxReferrerList::RemoveFirst(const wxEvtHandler* handler)
 {
-    wxEvtHandler** data = Data();
-    for (uint32_t i = 0; i < m_Count; ++i) {
-        if (data[i] != handler)
+    if (!IsMany()) {
+        if (m_Word == 0 || reinterpret_cast<const wxEvtHandler*>(m_Word) != handler)
+            return false;
+        m_Word = 0;
+        return true;
+    }
+    Many* many = ManyPart();
+    wxEvtHandler** items = many->Items();
+    for (uint32_t i = 0; i < many->Count; ++i) {
+        if (items[i] != handler)
             continue;
-        for (uint32_t j = i + 1; j < m_Count; ++j)
-            data[j - 1] = data[j];
-        --m_Count;
+        for (uint32_t j = i + 1; j < many->Count; ++j)
+            items[j - 1] = items[j];
+        if (--many->Count == 0)
+            Clear();
         return true;
     }
     return false;
@@ -43,11 +67,9 @@ bool bxReferrerList::RemoveFirst(const wxEvtHandler* handler)
 
 void bxReferrerList::Clear()
 {
-    if (m_Capacity > 1)
-        delete[] m_Many;
-    m_One = nullptr;
-    m_Count = 0;
-    m_Capacity = 1;
+    if (IsMany())
+        ::operator delete(ManyPart());
+    m_Word = 0;
 }
 
 bxObjectWithReference::~bxObjectWithReference()

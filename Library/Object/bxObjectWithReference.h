@@ -8,9 +8,10 @@
 #include "Library/Object/bxEvents.h"
 #include "Library/Object/bxObject.h"
 
-// Registration-ordered list of the handlers that follow an object. Most
-// objects have no referrer or exactly one (the list view that shows them),
-// so one handler is kept inline and only more need a heap array.
+// Registration-ordered list of the handlers that follow an object, in one
+// word. Most objects have no referrer or exactly one (the list view that
+// shows them): that one is kept in the word itself, and only more need a
+// heap block, whose address is kept with the low bit set.
 class bxReferrerList
 {
 public:
@@ -19,8 +20,8 @@ public:
     bxReferrerList& operator=(const bxReferrerList&) = delete;
     ~bxReferrerList() { Clear(); }
 
-    size_t size() const { return m_Count; }
-    bool empty() const { return m_Count == 0; }
+    size_t size() const { return IsMany() ? ManyPart()->Count : (m_Word != 0 ? 1 : 0); }
+    bool empty() const { return size() == 0; }
     wxEvtHandler* operator[](size_t i) const { return Data()[i]; }
     bool Contains(const wxEvtHandler* handler) const;
     void Append(wxEvtHandler* handler);
@@ -28,15 +29,22 @@ public:
     void Clear();
 
 private:
-    wxEvtHandler* const* Data() const { return m_Capacity > 1 ? m_Many : &m_One; }
-    wxEvtHandler** Data() { return m_Capacity > 1 ? m_Many : &m_One; }
-
-    union {
-        wxEvtHandler* m_One = nullptr;
-        wxEvtHandler** m_Many;
+    // The heap block: this header, then Capacity handlers.
+    struct Many {
+        uint32_t Count;
+        uint32_t Capacity;
+        wxEvtHandler** Items() { return reinterpret_cast<wxEvtHandler**>(this + 1); }
     };
-    uint32_t m_Count = 0;
-    uint32_t m_Capacity = 1;
+    static Many* NewMany(uint32_t capacity);
+
+    bool IsMany() const { return (m_Word & 1) != 0; }
+    Many* ManyPart() const { return reinterpret_cast<Many*>(m_Word & ~uintptr_t(1)); }
+    wxEvtHandler* const* Data() const
+    {
+        return IsMany() ? ManyPart()->Items() : reinterpret_cast<wxEvtHandler* const*>(&m_Word);
+    }
+
+    uintptr_t m_Word = 0;
 };
 
 // A model object that views can follow: registered referrers receive the

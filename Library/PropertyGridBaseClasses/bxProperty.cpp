@@ -72,13 +72,21 @@ bxSideTable<bxProperty, int>& ObjectIndexes()
     return *table;
 }
 
+bxSideTable<bxProperty, const bxPropertyDescriptor*>& FarDescriptors()
+{
+    static auto* table = new bxSideTable<bxProperty, const bxPropertyDescriptor*>;
+    return *table;
+}
+
 } // namespace
 
 // A new property has the default description: no name, label or flags.
 bxProperty::bxProperty()
-    : m_Descriptor(bxPropertyDescriptor::Default()->Index()), m_Changed(1), m_Expanded(0), m_KindBit(0),
-      m_OwnerElsewhere(0), m_IndexElsewhere(0)
+    : m_OwnerOffset(0), m_Descriptor(bxPropertyDescriptor::Default()->Index()), m_Changed(1), m_Expanded(0),
+      m_KindBit(0), m_OwnerElsewhere(0), m_IndexElsewhere(0), m_DescriptorElsewhere(0)
 {
+    // Every record derives from the default one, so it is numbered first.
+    wxASSERT(bxPropertyDescriptor::Default()->Index() == 0);
 }
 
 bxProperty::~bxProperty()
@@ -88,6 +96,8 @@ bxProperty::~bxProperty()
         FarOwners().Set(this, nullptr);
     if (m_IndexElsewhere)
         ObjectIndexes().Set(this, 0);
+    if (m_DescriptorElsewhere)
+        FarDescriptors().Set(this, nullptr);
 }
 
 bxObjectWithProperties* bxProperty::StoredOwner() const
@@ -97,13 +107,26 @@ bxObjectWithProperties* bxProperty::StoredOwner() const
 
 void bxProperty::StoreOwner(bxObjectWithProperties* owner)
 {
-    const intptr_t offset =
-        owner ? static_cast<intptr_t>(reinterpret_cast<uintptr_t>(this) - reinterpret_cast<uintptr_t>(owner)) : 0;
-    const bool nearby = offset >= INT32_MIN && offset <= INT32_MAX && (owner == nullptr || offset != 0);
+    const uintptr_t offset = owner ? reinterpret_cast<uintptr_t>(this) - reinterpret_cast<uintptr_t>(owner) : 0;
+    const bool nearby = owner == nullptr || (offset > 0 && offset < NearbyOwnerLimit);
     if (m_OwnerElsewhere && nearby)
         FarOwners().Set(this, nullptr);
     m_OwnerElsewhere = nearby ? 0 : FarOwners().Set(this, owner);
-    m_OwnerOffset = nearby ? static_cast<int32_t>(offset) : 0;
+    m_OwnerOffset = nearby ? static_cast<uint32_t>(offset) : 0;
+}
+
+const bxPropertyDescriptor* bxProperty::StoredDescriptor() const
+{
+    return FarDescriptors().Get(this);
+}
+
+void bxProperty::SetDescriptor(const bxPropertyDescriptor* descriptor)
+{
+    const bool here = descriptor->Index() < (1u << DescriptorBits);
+    if (m_DescriptorElsewhere && here)
+        FarDescriptors().Set(this, nullptr);
+    m_DescriptorElsewhere = here ? 0 : FarDescriptors().Set(this, descriptor);
+    m_Descriptor = here ? descriptor->Index() : 0;
 }
 
 int bxProperty::GetObjectIndex() const
@@ -156,7 +179,10 @@ void bxProperty::SetLabel(const wxString& label)
 
 void bxProperty::CopyShapeFrom(const bxProperty& other, bxObjectWithProperties* owner)
 {
-    m_Descriptor = other.m_Descriptor;
+    if (other.m_DescriptorElsewhere || m_DescriptorElsewhere)
+        SetDescriptor(other.GetDescriptor());
+    else
+        m_Descriptor = other.m_Descriptor;
     SetOwner(owner);
 }
 

@@ -1,7 +1,6 @@
 #ifndef BX_PROPERTY_H
 #define BX_PROPERTY_H
 
-#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -45,7 +44,10 @@ public:
     const wxString& GetGroup() const { return GetDescriptor()->Group(); }
     const wxString& GetXmlName() const { return GetDescriptor()->XmlName(); }
     const wxString& GetChangeQuestion() const { return GetDescriptor()->ChangeQuestion(); }
-    const bxPropertyDescriptor* GetDescriptor() const { return bxPropertyDescriptor::AtIndex(m_Descriptor); }
+    const bxPropertyDescriptor* GetDescriptor() const
+    {
+        return m_DescriptorElsewhere ? StoredDescriptor() : bxPropertyDescriptor::AtIndex(m_Descriptor);
+    }
     void SetName(const wxString& name);
     void SetLabel(const wxString& label);
     void SetGroup(const wxString& group) { SetDescriptor(GetDescriptor()->WithGroup(group)); }
@@ -65,10 +67,9 @@ public:
     void SetOwner(bxObjectWithProperties* owner)
     {
         // Member properties lie a little after their owner.
-        const intptr_t offset =
-            static_cast<intptr_t>(reinterpret_cast<uintptr_t>(this) - reinterpret_cast<uintptr_t>(owner));
-        if (owner && !m_OwnerElsewhere && offset > 0 && offset <= INT32_MAX)
-            m_OwnerOffset = static_cast<int32_t>(offset);
+        const uintptr_t offset = reinterpret_cast<uintptr_t>(this) - reinterpret_cast<uintptr_t>(owner);
+        if (owner && !m_OwnerElsewhere && offset > 0 && offset < NearbyOwnerLimit)
+            m_OwnerOffset = static_cast<uint32_t>(offset);
         else
             StoreOwner(owner);
     }
@@ -118,7 +119,7 @@ protected:
     void ForgetUndoRecords();
     void SetMultiValue(bool multi) { SetDescriptor(GetDescriptor()->WithMultiValue(multi)); }
     void SetXmlNameDirect(const wxString& xmlName) { SetDescriptor(GetDescriptor()->WithXmlName(xmlName)); }
-    void SetDescriptor(const bxPropertyDescriptor* descriptor) { m_Descriptor = descriptor->Index(); }
+    void SetDescriptor(const bxPropertyDescriptor* descriptor);
     // One bit of state that a kind may keep for itself.
     bool GetKindBit() const { return m_KindBit; }
     void SetKindBit(bool on) { m_KindBit = on; }
@@ -128,19 +129,25 @@ protected:
 private:
     bxObjectWithProperties* StoredOwner() const;
     void StoreOwner(bxObjectWithProperties* owner);
+    const bxPropertyDescriptor* StoredDescriptor() const;
 
     // Objects hold their properties by the million, so an instance keeps
-    // only what differs between instances: how far before it its owner
-    // lies, the number of its shared descriptor and a few state bits. An
-    // owner out of 32-bit reach, and an object index other than 0, are kept
-    // in tables beside the properties.
-    int32_t m_OwnerOffset = 0;
-    uint32_t m_Descriptor : bxPropertyDescriptor::IndexBits;
+    // only what differs between instances, in 32 bits: how far before it
+    // its owner lies, the number of its shared descriptor and a few state
+    // bits. An owner further away, a descriptor numbered beyond the bits
+    // here and an object index other than 0 are kept in tables beside the
+    // properties.
+    static constexpr uint32_t OwnerOffsetBits = 12;
+    static constexpr uint32_t NearbyOwnerLimit = 1u << OwnerOffsetBits;
+    static constexpr uint32_t DescriptorBits = 14;
+    uint32_t m_OwnerOffset : OwnerOffsetBits;
+    uint32_t m_Descriptor : DescriptorBits;
     uint32_t m_Changed : 1;
     uint32_t m_Expanded : 1;
     uint32_t m_KindBit : 1;
     uint32_t m_OwnerElsewhere : 1;
     uint32_t m_IndexElsewhere : 1;
+    uint32_t m_DescriptorElsewhere : 1;
 };
 
 // The text form of a grid property's value; works also for a property that

@@ -98,25 +98,30 @@ void ArenaRelease(const char* text)
     ReleaseFromChunk(reinterpret_cast<ArenaChunk*>(reinterpret_cast<uintptr_t>(text) & ~(ArenaChunkSize - 1)));
 }
 
-char* AllocateLongText(size_t length)
-{
-    return length <= ArenaLargest ? ArenaAllocate(length) : new char[length];
-}
-
-void ReleaseLongText(char* text, size_t length)
-{
-    if (length <= ArenaLargest)
-        ArenaRelease(text);
-    else
-        delete[] text;
-}
-
 } // namespace
+
+void bxText::SetOutOfLine(char* data, size_t length)
+{
+    std::memcpy(m_Bytes, &data, sizeof data);
+    const uint32_t stored = length < LengthKeptBefore ? static_cast<uint32_t>(length) : LengthKeptBefore;
+    m_Bytes[8] = static_cast<char>(stored & 0xFF);
+    m_Bytes[9] = static_cast<char>((stored >> 8) & 0xFF);
+    m_Bytes[10] = static_cast<char>((stored >> 16) & 0xFF);
+    m_Bytes[InlineCapacity] = static_cast<char>(OutOfLineTag);
+}
 
 void bxText::Release()
 {
-    if (IsHeap())
-        ReleaseLongText(m_Heap.Data, m_Heap.Length);
+    if (IsOutOfLine()) {
+        char* data = OutOfLineData();
+        const size_t length = OutOfLineLength();
+        if (length <= ArenaLargest)
+            ArenaRelease(data);
+        else if (length < LengthKeptBefore)
+            delete[] data;
+        else
+            delete[] (data - sizeof(size_t));
+    }
     SetInlineLength(0);
 }
 
@@ -129,16 +134,24 @@ void bxText::Assign(std::string_view bytes)
             std::memcpy(copy, bytes.data(), bytes.size());
         Release();
         if (!bytes.empty())
-            std::memcpy(m_Inline, copy, bytes.size());
+            std::memcpy(m_Bytes, copy, bytes.size());
         SetInlineLength(bytes.size());
         return;
     }
-    char* data = AllocateLongText(bytes.size());
+    char* data;
+    if (bytes.size() <= ArenaLargest) {
+        data = ArenaAllocate(bytes.size());
+    } else if (bytes.size() < LengthKeptBefore) {
+        data = new char[bytes.size()];
+    } else {
+        const size_t length = bytes.size();
+        char* block = new char[sizeof length + length];
+        std::memcpy(block, &length, sizeof length);
+        data = block + sizeof length;
+    }
     std::memcpy(data, bytes.data(), bytes.size());
     Release();
-    m_Heap.Data = data;
-    m_Heap.Length = static_cast<uint32_t>(bytes.size());
-    m_Inline[InlineCapacity] = static_cast<char>(HeapTag);
+    SetOutOfLine(data, bytes.size());
 }
 
 void bxText::Truncate(size_t length)

@@ -2,13 +2,16 @@
 #define BX_TEXT_H
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <wx/string.h>
 
-// A value text stored as UTF-8 bytes in 16 bytes: up to 15 bytes inline,
-// longer texts out of line, packed with other texts (see bxText.cpp). Bytes that are not valid UTF-8
-// are kept as they came, so a text read from a file is written back unchanged.
+// A value text stored as UTF-8 bytes in 12 bytes (byte-aligned, so that a
+// property holding one packs it right after its own fields): up to 11 bytes
+// inline, longer texts out of line, packed with other texts (see bxText.cpp).
+// Bytes that are not valid UTF-8 are kept as they came, so a text read from
+// a file is written back unchanged.
 class bxText
 {
 public:
@@ -25,8 +28,9 @@ public:
 
     std::string_view View() const
     {
-        return IsHeap() ? std::string_view(m_Heap.Data, m_Heap.Length)
-                        : std::string_view(m_Inline, InlineCapacity - static_cast<uint8_t>(m_Inline[InlineCapacity]));
+        if (!IsOutOfLine())
+            return std::string_view(m_Bytes, InlineCapacity - static_cast<uint8_t>(m_Bytes[InlineCapacity]));
+        return std::string_view(OutOfLineData(), OutOfLineLength());
     }
     size_t size() const { return View().size(); }
     bool empty() const { return size() == 0; }
@@ -37,23 +41,41 @@ public:
     void Assign(const wxString& text);
 
 private:
-    static constexpr size_t InlineCapacity = 15;
-    static constexpr uint8_t HeapTag = 0xFF;
+    static constexpr size_t InlineCapacity = 11;
+    static constexpr uint8_t OutOfLineTag = 0xFF;
+    // Out of line: the address in bytes 0-7, the length in bytes 8-10 (low
+    // byte first), the tag in byte 11. A length of LengthKeptBefore or more
+    // is kept in a size_t just before the bytes instead.
+    static constexpr uint32_t LengthKeptBefore = 0xFFFFFF;
 
-    bool IsHeap() const { return static_cast<uint8_t>(m_Inline[InlineCapacity]) == HeapTag; }
-    void SetInlineLength(size_t length) { m_Inline[InlineCapacity] = static_cast<char>(InlineCapacity - length); }
+    bool IsOutOfLine() const { return static_cast<uint8_t>(m_Bytes[InlineCapacity]) == OutOfLineTag; }
+    void SetInlineLength(size_t length) { m_Bytes[InlineCapacity] = static_cast<char>(InlineCapacity - length); }
+    char* OutOfLineData() const
+    {
+        char* data;
+        std::memcpy(&data, m_Bytes, sizeof data);
+        return data;
+    }
+    uint32_t StoredLength() const
+    {
+        return static_cast<uint8_t>(m_Bytes[8]) | static_cast<uint32_t>(static_cast<uint8_t>(m_Bytes[9])) << 8 |
+               static_cast<uint32_t>(static_cast<uint8_t>(m_Bytes[10])) << 16;
+    }
+    size_t OutOfLineLength() const
+    {
+        const uint32_t stored = StoredLength();
+        if (stored != LengthKeptBefore)
+            return stored;
+        size_t length;
+        std::memcpy(&length, OutOfLineData() - sizeof length, sizeof length);
+        return length;
+    }
+    void SetOutOfLine(char* data, size_t length);
     void Release();
 
-    struct HeapPart {
-        char* Data;
-        uint32_t Length;
-    };
-    union {
-        char m_Inline[InlineCapacity + 1];
-        HeapPart m_Heap;
-    };
+    char m_Bytes[InlineCapacity + 1];
 };
-static_assert(sizeof(bxText) == 16, "bxText must stay compact");
+static_assert(sizeof(bxText) == 12 && alignof(bxText) == 1, "bxText must stay compact");
 
 // Conversions between the toolkit's strings and UTF-8 bytes. Invalid UTF-8
 // maps to private-use characters and back, so the round trip is lossless.

@@ -143,6 +143,21 @@ TEST(References, ManyReferrersGrowAndShrink)
         EXPECT_EQ(recorders[i]->Received, i == 4 ? 0 : 1) << i;
     object.RemoveAllReferences();
     EXPECT_EQ(object.GetReferenceCount(), 0u);
+
+    // Down to none one by one, then one again.
+    for (int i = 0; i < 3; ++i)
+        object.AddReference(recorders[i].get());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(object.RemoveReference(recorders[i].get()));
+        EXPECT_EQ(object.GetReferenceCount(), size_t(2 - i));
+        EXPECT_FALSE(object.HasReference(recorders[i].get()));
+    }
+    object.AddReference(recorders[8].get());
+    EXPECT_TRUE(object.HasReference(recorders[8].get()));
+    object.NotifyReferences(bxEVT_POOL_CHANGED, nullptr, 0, wxString());
+    EXPECT_EQ(recorders[8]->Received, 2);
+    EXPECT_EQ(recorders[0]->Received, 1);
+    object.RemoveAllReferences(); // the recorders go first
 }
 
 TEST(References, ObjectWithoutReferrersCanNotify)

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 #include <new>
+#include <vector>
 
 #include <wx/propgrid/props.h>
 #include <wx/xml/xml.h>
@@ -103,26 +104,56 @@ TEST(ObjectWithProperties, PerInstanceStateStaysWithItsProperty)
 
 TEST(ObjectWithProperties, APropertyFindsAnOwnerHeldFarAway)
 {
-    // Owner and property 6 GB apart, beyond what a 32-bit distance reaches.
-    const size_t span = size_t(6) << 30;
-    void* region = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (region == MAP_FAILED)
-        GTEST_SKIP() << "no room for a 6 GB mapping";
-    char* base = static_cast<char*>(region);
-    auto* owner = new (base) Fixture();
-    auto* property = new (base + span - 4096) bxStringProperty();
-    property->Init(owner, "Far", wxPG_LABEL, 0, "x");
-    EXPECT_EQ(property->GetOwner(), owner);
-    property->SetOwner(nullptr);
-    EXPECT_EQ(property->GetOwner(), nullptr);
-    property->SetOwner(owner);
-    EXPECT_EQ(property->GetOwner(), owner);
-    // Moved next to its owner, it no longer needs the far record.
-    owner->m_Secret.SetOwner(owner);
-    EXPECT_EQ(owner->m_Secret.GetOwner(), owner);
-    property->~bxStringProperty();
-    owner->~Fixture();
-    munmap(region, span);
+    // Just beyond the distance a property keeps itself, and 6 GB apart,
+    // beyond what a 32-bit distance reaches.
+    for (const size_t distance : {size_t(8192), size_t(6) << 30}) {
+        const size_t span = distance + 4096;
+        void* region =
+            mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (region == MAP_FAILED)
+            GTEST_SKIP() << "no room for a mapping of " << span << " bytes";
+        char* base = static_cast<char*>(region);
+        auto* owner = new (base) Fixture();
+        auto* property = new (base + distance) bxStringProperty();
+        property->Init(owner, "Far", wxPG_LABEL, 0, "x");
+        EXPECT_EQ(property->GetOwner(), owner) << distance;
+        property->SetOwner(nullptr);
+        EXPECT_EQ(property->GetOwner(), nullptr);
+        property->SetOwner(owner);
+        EXPECT_EQ(property->GetOwner(), owner) << distance;
+        // Moved next to its owner, it no longer needs the far record.
+        owner->m_Secret.SetOwner(owner);
+        EXPECT_EQ(owner->m_Secret.GetOwner(), owner);
+        property->~bxStringProperty();
+        owner->~Fixture();
+        munmap(region, span);
+    }
+}
+
+// Descriptions are numbered as they are made; past the numbers a property
+// keeps in itself, each must still read back its own.
+TEST(ObjectWithProperties, ManyDistinctDescriptionsStayApart)
+{
+    Fixture a, b;
+    std::vector<const bxPropertyDescriptor*> seen;
+    for (int i = 0; bxPropertyDescriptor::Count() < (size_t(1) << 15); ++i) {
+        a.m_Id.SetLabel(wxString::Format("Label %d", i));
+        seen.push_back(a.m_Id.GetDescriptor());
+    }
+    EXPECT_EQ(a.m_Id.GetLabel(), wxString::Format("Label %zu", seen.size() - 1));
+    EXPECT_EQ(a.m_Id.GetDescriptor(), seen.back());
+    EXPECT_GE(a.m_Id.GetDescriptor()->Index(), 1u << 14);
+    EXPECT_EQ(a.m_Id.GetFlags(), static_cast<unsigned>(bxPROP_LIST_COLUMN));
+    EXPECT_EQ(b.m_Id.GetLabel(), "Fixture ID") << "the other object keeps its own";
+
+    b.m_Id.CopyShapeFrom(a.m_Id, &b);
+    EXPECT_EQ(b.m_Id.GetLabel(), a.m_Id.GetLabel());
+    a.m_Id.SetLabel("Fixture ID");
+    EXPECT_EQ(a.m_Id.GetLabel(), "Fixture ID");
+    EXPECT_EQ(b.m_Id.GetDescriptor(), seen.back());
+    b.m_Id.CopyShapeFrom(a.m_Id, &b);
+    EXPECT_EQ(b.m_Id.GetLabel(), "Fixture ID");
+    EXPECT_EQ(b.m_Id.GetOwner(), &b);
 }
 
 TEST(ObjectWithProperties, AddingUnderAnExistingNameReplacesTheEarlierOne)

@@ -33,7 +33,10 @@ void ExpectIntact(const std::vector<bxText>& texts, size_t first, size_t step)
 
 TEST(Text, KeepsEveryLengthAndReplacesItself)
 {
-    for (size_t length : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(1024), size_t(1025), size_t(70000)}) {
+    // Around the inline limit, the packed texts' limit, and the longest
+    // length a text keeps beside its address.
+    for (size_t length : {size_t(0), size_t(1), size_t(11), size_t(12), size_t(1024), size_t(1025), size_t(70000),
+                          size_t(0xFFFFFE), size_t(0xFFFFFF), size_t(0x1000001)}) {
         bxText text(Pattern(length, length));
         EXPECT_EQ(text.View(), Pattern(length, length));
         bxText copy(text);
