@@ -45,7 +45,8 @@ bxSideTable<bxObjectWithProperties, bxUndoStack*>& UndoHolders()
 } // namespace
 
 bxObjectWithProperties::bxObjectWithProperties(bxPropertyGrid* grid)
-    : m_Layout(bxPropertyLayout::Empty()), m_Grid(grid), m_HasChangedBy(false), m_HasUndoHolder(false)
+    : m_Frame(bxObjectFrame::Of(bxPropertyLayout::Empty(), nullptr, grid)), m_HasChangedBy(false),
+      m_HasUndoHolder(false)
 {
 }
 
@@ -57,8 +58,8 @@ bxObjectWithProperties::~bxObjectWithProperties()
     }
     if (m_HasChangedBy)
         ChangedByTable().Set(this, nullptr);
-    if (m_Grid && m_GridEntry != GridEntry::None)
-        m_Grid->ForgetDestroyedObject(this);
+    if (GetGrid() && m_GridEntry != GridEntry::None)
+        GetGrid()->ForgetDestroyedObject(this);
 }
 
 bxUndoStack* bxObjectWithProperties::StoredUndoHolder() const
@@ -89,29 +90,29 @@ void bxObjectWithProperties::AddProperty(bxProperty* property)
 {
     ForgetShape();
     if (property->IsCategory())
-        m_Layout = m_Layout->WithGroup(bxInternString(GroupFromLabel(property->GetLabel())));
+        SetLayout(Layout()->WithGroup(bxInternString(GroupFromLabel(property->GetLabel()))));
     else
-        property->SetName(m_Layout->Group() + property->GetLabel());
-    property->SetGroup(m_Layout->Group());
+        property->SetName(Layout()->Group() + property->GetLabel());
+    property->SetGroup(Layout()->Group());
     const bxPropertyRange properties = GetProperties();
     for (size_t i = 0; i < properties.size(); ++i) {
         if (properties[i]->GetName() == property->GetName()) {
-            m_Layout = m_Layout->WithoutIndex(i);
+            SetLayout(Layout()->WithoutIndex(i));
             break;
         }
     }
     const std::ptrdiff_t offset = reinterpret_cast<const char*>(property) - reinterpret_cast<const char*>(this);
-    m_Layout = m_Layout->WithAppended(offset);
+    SetLayout(Layout()->WithAppended(offset));
 }
 
 void bxObjectWithProperties::AdoptShapeFrom(const bxObjectWithProperties& prototype)
 {
-    m_Layout = prototype.m_Layout;
+    SetLayout(prototype.Layout());
     const bxPropertyRange mine = GetProperties();
     const bxPropertyRange theirs = prototype.GetProperties();
     for (size_t i = 0; i < mine.size(); ++i)
         mine[i]->CopyShapeFrom(*theirs[i], this);
-    m_Shape = prototype.m_Shape ? prototype.m_Shape : &prototype;
+    m_Frame = m_Frame->WithShape(prototype.GetShape() ? prototype.GetShape() : &prototype);
 }
 
 bxProperty* bxObjectWithProperties::FindProperty(const wxString& name) const
@@ -237,12 +238,13 @@ void bxObjectWithProperties::SetSelected(bool selected, bool notify, int)
     OnSelectionChanged(selected);
     if (notify)
         NotifyReferences(selected ? bxEVT_OBJECT_SELECTED : bxEVT_OBJECT_DESELECTED, nullptr, -1, wxString());
-    if (!m_Grid)
+    bxPropertyGrid* grid = GetGrid();
+    if (!grid)
         return;
     if (selected)
-        m_Grid->AddObject(this);
+        grid->AddObject(this);
     else
-        m_Grid->RemoveObject(this, true);
+        grid->RemoveObject(this, true);
 }
 
 void bxObjectWithProperties::SetChangedBy(void* changedBy, bool changed)
@@ -256,7 +258,7 @@ void bxObjectWithProperties::SetXmlName(const wxString& name)
 {
     wxString xmlName(name);
     xmlName.Replace(" ", "_");
-    m_Layout = m_Layout->WithXmlName(bxInternString(xmlName));
+    SetLayout(Layout()->WithXmlName(bxInternString(xmlName)));
 }
 
 void bxObjectWithProperties::SaveToXml(wxXmlNode* parent)

@@ -94,12 +94,12 @@ public:
     // Objects that took their shape from one prototype, and have not changed
     // a property's name since, share the prototype as their shape; lookups
     // by name can then be remembered per shape. Null when unknown.
-    const bxObjectWithProperties* GetShape() const { return m_Shape; }
-    void ForgetShape() { m_Shape = nullptr; }
+    const bxObjectWithProperties* GetShape() const { return m_Frame->Shape(); }
+    void ForgetShape() { m_Frame = m_Frame->WithShape(nullptr); }
     bxProperty* FindProperty(const wxString& name) const;
     bxProperty* FindPropertyByLabel(const wxString& label) const;
     wxString GetPropertyValueString(const wxString& name) const;
-    bxPropertyRange GetProperties() const { return bxPropertyRange(this, m_Layout->Offsets()); }
+    bxPropertyRange GetProperties() const { return bxPropertyRange(this, m_Frame->Layout()->Offsets()); }
     // Fills out with the properties in order and returns it.
     bxPropertyList* GetProperties(bxPropertyList* out) const;
     void GetListProperties(bxPropertyList& out) const;
@@ -111,9 +111,9 @@ public:
     bool IsChanged() const { return m_Changed; }
     bool IsSelected() const { return m_Selected; }
     void SetXmlName(const wxString& name);
-    const wxString& GetXmlName() const { return m_Layout->XmlName(); }
-    bxPropertyGrid* GetGrid() const { return m_Grid; }
-    void SetGrid(bxPropertyGrid* grid) { m_Grid = grid; }
+    const wxString& GetXmlName() const { return m_Frame->Layout()->XmlName(); }
+    bxPropertyGrid* GetGrid() const { return m_Frame->Grid(); }
+    void SetGrid(bxPropertyGrid* grid) { m_Frame = m_Frame->WithGrid(grid); }
     // Where this object stands in the list of its own grid (kept by the
     // grid, so that showing a million objects needs no lookup table).
     enum class GridEntry : uint8_t { None, Shown, Stale };
@@ -135,14 +135,16 @@ public:
 private:
     bxUndoStack* StoredUndoHolder() const;
 
+    void SetLayout(const bxPropertyLayout* layout) { m_Frame = m_Frame->WithLayout(layout); }
+    const bxPropertyLayout* Layout() const { return m_Frame->Layout(); }
+
     // The properties, as offsets from this object's address, with the
     // current group and the XML name, in a layout shared by the objects of
-    // one class (properties held elsewhere work the same way). Who changed
+    // one class (properties held elsewhere work the same way), together with
+    // the object's shape and grid, in a frame shared likewise. Who changed
     // the object last and the undo list it reports to are rare, and kept in
     // tables beside the objects.
-    const bxPropertyLayout* m_Layout;
-    const bxObjectWithProperties* m_Shape = nullptr;
-    bxPropertyGrid* m_Grid;
+    const bxObjectFrame* m_Frame;
     uint32_t m_PoolCount = 0;
     bool m_Selected = false;
     bool m_Changed = false;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 #include <wx/debug.h>
@@ -252,6 +253,54 @@ const bxPropertyLayout* bxPropertyLayout::WithGroup(const wxString* group) const
 const bxPropertyLayout* bxPropertyLayout::WithXmlName(const wxString* xmlName) const
 {
     return xmlName == m_XmlName ? this : InternLayout(m_Offsets, m_Group, xmlName);
+}
+
+namespace {
+
+struct FrameKey {
+    const bxPropertyLayout* Layout;
+    const bxObjectWithProperties* Shape;
+    bxPropertyGrid* Grid;
+    bool operator==(const FrameKey& o) const { return Layout == o.Layout && Shape == o.Shape && Grid == o.Grid; }
+};
+
+struct FrameKeyHash {
+    size_t operator()(const FrameKey& key) const
+    {
+        return Combine(Combine(std::hash<const void*>{}(key.Layout), std::hash<const void*>{}(key.Shape)),
+                       std::hash<const void*>{}(key.Grid));
+    }
+};
+
+const bxObjectFrame* FindOrMakeFrame(const FrameKey& key)
+{
+    static std::mutex mutex;
+    static auto* frames = new std::unordered_map<FrameKey, std::unique_ptr<bxObjectFrame>, FrameKeyHash>;
+    const std::lock_guard<std::mutex> hold(mutex);
+    std::unique_ptr<bxObjectFrame>& frame = (*frames)[key];
+    if (!frame)
+        frame = std::make_unique<bxObjectFrame>(key.Layout, key.Shape, key.Grid);
+    return frame.get();
+}
+
+} // namespace
+
+const bxObjectFrame* bxObjectFrame::Of(const bxPropertyLayout* layout, const bxObjectWithProperties* shape,
+                                       bxPropertyGrid* grid)
+{
+    // Objects are made by the million from a handful of frames: each
+    // thread remembers the last few it was given, and takes the lock only
+    // for others.
+    constexpr size_t Remembered = 4;
+    thread_local const bxObjectFrame* recent[Remembered] = {};
+    thread_local size_t next = 0;
+    for (const bxObjectFrame* frame : recent)
+        if (frame && frame->m_Layout == layout && frame->m_Shape == shape && frame->m_Grid == grid)
+            return frame;
+    const bxObjectFrame* frame = FindOrMakeFrame({layout, shape, grid});
+    recent[next] = frame;
+    next = (next + 1) % Remembered;
+    return frame;
 }
 
 const wxString* bxInternString(const wxString& text)

@@ -117,6 +117,45 @@ private:
     const wxString* m_XmlName;
 };
 
+class bxObjectWithProperties;
+class bxPropertyGrid;
+
+// What an object shares with the objects made like it: its layout, the
+// prototype it took its shape from (null when none) and the property grid
+// it shows in. Each distinct combination is stored once and never changes;
+// objects are made on more than one thread, so finding one is safe on any.
+class bxObjectFrame
+{
+public:
+    static const bxObjectFrame* Of(const bxPropertyLayout* layout, const bxObjectWithProperties* shape,
+                                   bxPropertyGrid* grid);
+    const bxPropertyLayout* Layout() const { return m_Layout; }
+    const bxObjectWithProperties* Shape() const { return m_Shape; }
+    bxPropertyGrid* Grid() const { return m_Grid; }
+    const bxObjectFrame* WithLayout(const bxPropertyLayout* layout) const
+    {
+        return layout == m_Layout ? this : Of(layout, m_Shape, m_Grid);
+    }
+    const bxObjectFrame* WithShape(const bxObjectWithProperties* shape) const
+    {
+        return shape == m_Shape ? this : Of(m_Layout, shape, m_Grid);
+    }
+    const bxObjectFrame* WithGrid(bxPropertyGrid* grid) const
+    {
+        return grid == m_Grid ? this : Of(m_Layout, m_Shape, grid);
+    }
+
+    bxObjectFrame(const bxPropertyLayout* layout, const bxObjectWithProperties* shape, bxPropertyGrid* grid)
+        : m_Layout(layout), m_Shape(shape), m_Grid(grid)
+    {
+    }
+
+private:
+    const bxPropertyLayout* m_Layout;
+    const bxObjectWithProperties* m_Shape;
+    bxPropertyGrid* m_Grid;
+};
+
 // Interned strings: one shared copy per distinct text.
 const wxString* bxInternString(const wxString& text);
 

@@ -2,6 +2,8 @@
 
 #include <sys/mman.h>
 #include <new>
+#include <thread>
+#include <memory>
 #include <vector>
 
 #include <wx/propgrid/props.h>
@@ -154,6 +156,49 @@ TEST(ObjectWithProperties, ManyDistinctDescriptionsStayApart)
     b.m_Id.CopyShapeFrom(a.m_Id, &b);
     EXPECT_EQ(b.m_Id.GetLabel(), "Fixture ID");
     EXPECT_EQ(b.m_Id.GetOwner(), &b);
+}
+
+// Objects made alike share what they have in common; changing one object's
+// grid, shape or XML name must leave the others as they were, on whichever
+// thread they were made.
+TEST(ObjectWithProperties, ObjectsMadeAlikeKeepTheirOwnGridAndShape)
+{
+    const Fixture prototype;
+    auto* gridA = reinterpret_cast<bxPropertyGrid*>(uintptr_t(0x1000));
+    auto* gridB = reinterpret_cast<bxPropertyGrid*>(uintptr_t(0x2000));
+    auto makeHalf = [&](bxPropertyGrid* first, bxPropertyGrid* second) {
+        std::vector<std::unique_ptr<Fixture>> made;
+        for (int i = 0; i < 2000; ++i) {
+            made.push_back(std::make_unique<Fixture>());
+            made.back()->SetGrid(i % 2 ? second : first);
+            made.back()->AdoptShapeFrom(prototype);
+        }
+        return made;
+    };
+    std::vector<std::unique_ptr<Fixture>> other;
+    std::thread maker([&] { other = makeHalf(gridB, gridA); });
+    std::vector<std::unique_ptr<Fixture>> mine = makeHalf(gridA, gridB);
+    maker.join();
+    for (int i = 0; i < 2000; ++i) {
+        ASSERT_EQ(mine[i]->GetGrid(), i % 2 ? gridB : gridA) << i;
+        ASSERT_EQ(other[i]->GetGrid(), i % 2 ? gridA : gridB) << i;
+        ASSERT_EQ(mine[i]->GetShape(), &prototype);
+        ASSERT_EQ(other[i]->GetShape(), &prototype);
+    }
+
+    Fixture& a = *mine[0];
+    Fixture& b = *mine[2];
+    a.SetGrid(nullptr);
+    a.m_User.SetName("Renamed"); // the shape no longer holds for a
+    a.SetXmlName("Other");
+    EXPECT_EQ(a.GetGrid(), nullptr);
+    EXPECT_EQ(a.GetShape(), nullptr);
+    EXPECT_EQ(a.GetXmlName(), "Other");
+    EXPECT_EQ(b.GetGrid(), gridA);
+    EXPECT_EQ(b.GetShape(), &prototype);
+    EXPECT_EQ(b.GetXmlName(), "My_Fixture");
+    EXPECT_EQ(b.GetProperties().size(), a.GetProperties().size());
+    EXPECT_EQ(b.m_User.GetOwner(), &b);
 }
 
 TEST(ObjectWithProperties, AddingUnderAnExistingNameReplacesTheEarlierOne)
