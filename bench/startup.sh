@@ -3,7 +3,9 @@
 # and until it is idle with the log read, for an empty log and for a large
 # one; as a user starts it, with the log as "LastFile", under Xvfb with a
 # window manager, in a private network namespace. The floor is reading the
-# file once (wc -l) in the same run.
+# file and splitting its records into fields on one thread (read_floor), in
+# the same run; the times are also given as multiples of it, since these
+# machines are noisy.
 #   sh bench/startup.sh [BUILD_DIR] [NOTES]
 set -e
 BUILD=$(cd "${1:-build}" && pwd)
@@ -38,10 +40,12 @@ unshare -rn sh -c '
       done
       rss=\$(awk \"/^VmRSS/ {print \\\$2}\" /proc/\$app/status)
       echo \"\$log log: window shown after \$((shown - start)) ms, idle after \$((idle - start)) ms, CPU \$((last * 10)) ms, resident \$rss kB\"
-      eval \"rss_\$log=\$rss\"
+      eval \"rss_\$log=\$rss shown_\$log=\$((shown - start)) idle_\$log=\$((idle - start))\"
       kill \$app; wait \$app 2>/dev/null || true
     done
     echo \"resident memory per note: \$(( (rss_big - rss_empty) * 1024 / \$NOTES )) bytes\"
-    start=\$(ms); wc -l < \"$WORK/big.csv\" >/dev/null; echo \"floor (reading the large log once): \$((\$(ms) - start)) ms\"
+    floor=\$(\"$BUILD/bench/read_floor\" \"$WORK/big.csv\" 2>/dev/null)
+    echo \"floor (reading and splitting the large log on one thread): \$floor ms\"
+    echo \"idle with the large log: \$(awk \"BEGIN {printf \\\"%.2f\\\", \$idle_big / \$floor}\") x the floor; window shown \$((shown_big - shown_empty)) ms later than with an empty log\"
   "
 '
