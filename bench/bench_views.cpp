@@ -59,6 +59,8 @@ void MeasureSelection(bxFilterList& list, wxFrame& frame)
 
     frame.Raise();
     rows.SetFocus();
+    rows.EnsureVisible(0);
+    wxTheApp->Yield(true);
     wxRect rect;
     rows.GetItemRect(5, rect);
     const wxPoint where = rows.ClientToScreen(rect.GetPosition() + wxPoint(40, rect.height / 2));
@@ -96,7 +98,7 @@ public:
     bool OnInit() override
     {
         const size_t count = 1000000;
-        auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1200, 700));
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxSize(1200, 700));
         // Selected notes show themselves in the property grid, as in the program.
         g_Grid = new bxPropertyGrid(frame, wxID_ANY, wxPoint(900, 0), wxSize(300, 700), 0, "grid");
         qvEntry::SetPropertyGrid(g_Grid);
@@ -131,14 +133,16 @@ public:
         std::printf("view memory: %.1f bytes per row (target < 50)\n",
                     static_cast<double>(after - before) / static_cast<double>(count));
 
-        list->GetFilterCombo()->GetTextCtrl()->ChangeValue("lamp");
-        list->GetFilterCombo()->GetTextCtrl()->SetInsertionPointEnd();
-        start = std::chrono::steady_clock::now();
-        list->GetFilterCombo()->ApplyTypedText(); // refreshes the list
-        std::printf("RefreshList with \"lamp\": %.3f s, %d rows (target < 1 s)\n", SecondsSince(start),
-                    list->GetList()->GetItemCount());
-        list->GetFilterCombo()->GetTextCtrl()->ChangeValue("");
-        list->RefreshList();
+        for (const char* filter : {"lamp", "Message=lamp+Message=gobo,Fixture ID<250"}) {
+            list->GetFilterCombo()->GetTextCtrl()->ChangeValue(filter);
+            list->GetFilterCombo()->GetTextCtrl()->SetInsertionPointEnd();
+            start = std::chrono::steady_clock::now();
+            list->GetFilterCombo()->ApplyTypedText(); // refreshes the list
+            std::printf("RefreshList with \"%s\": %.3f s, %d rows (target < 1 s)\n", filter, SecondsSince(start),
+                        list->GetList()->GetItemCount());
+            list->GetFilterCombo()->GetTextCtrl()->ChangeValue("");
+            list->RefreshList();
+        }
 
         wxListEvent click(wxEVT_LIST_COL_CLICK, list->GetList()->GetId());
         click.SetEventObject(list->GetList());
