@@ -109,16 +109,25 @@ wxCommandEvent bxObjectWithReference::MakeNotification(wxEventType eventType, vo
 void bxObjectWithReference::DeliverToReferences(wxEventType eventType, void* clientData, int code,
                                                 const wxString& text)
 {
-    if (m_References.empty())
+    const size_t count = m_References.size();
+    if (count == 0)
         return;
-    // Deliver over a copy, so that referrers may come and go during delivery.
-    std::vector<wxEvtHandler*> handlers;
-    handlers.reserve(m_References.size());
-    for (size_t i = 0; i < m_References.size(); ++i)
-        handlers.push_back(m_References[i]);
+    // Deliver over a copy, so that referrers may come and go during
+    // delivery; a pool tells its few referrers of every note a load reads,
+    // so a short list is copied without the heap.
+    constexpr size_t Few = 4;
+    wxEvtHandler* few[Few];
+    std::vector<wxEvtHandler*> many;
+    wxEvtHandler** handlers = few;
+    if (count > Few) {
+        many.resize(count);
+        handlers = many.data();
+    }
+    for (size_t i = 0; i < count; ++i)
+        handlers[i] = m_References[i];
     wxCommandEvent event = MakeNotification(eventType, clientData, code, text);
-    for (wxEvtHandler* handler : handlers)
-        handler->ProcessEvent(event);
+    for (size_t i = 0; i < count; ++i)
+        handlers[i]->ProcessEvent(event);
 }
 
 void bxObjectWithReference::NotifyReferences(wxEventType eventType, void* clientData, int code,
