@@ -25,7 +25,7 @@ bxReferrerList::Many* bxReferrerList::NewMany(uint32_t capacity)
 void bxReferrerList::Append(wxEvtHandler* handler)
 {
     if (m_Word == 0) {
-        m_Word = reinterpret_cast<uintptr_t>(handler);
+        m_One = handler;
         return;
     }
     Many* many = IsMany() ? ManyPart() : nullptr;
@@ -46,7 +46,7 @@ void bxReferrerList::Append(wxEvtHandler* handler)
 bool bxReferrerList::RemoveFirst(const wxEvtHandler* handler)
 {
     if (!IsMany()) {
-        if (m_Word == 0 || reinterpret_cast<const wxEvtHandler*>(m_Word) != handler)
+        if (m_Word == 0 || m_One != handler)
             return false;
         m_Word = 0;
         return true;

@@ -39,12 +39,13 @@ private:
 
     bool IsMany() const { return (m_Word & 1) != 0; }
     Many* ManyPart() const { return reinterpret_cast<Many*>(m_Word & ~uintptr_t(1)); }
-    wxEvtHandler* const* Data() const
-    {
-        return IsMany() ? ManyPart()->Items() : reinterpret_cast<wxEvtHandler* const*>(&m_Word);
-    }
+    wxEvtHandler* const* Data() const { return IsMany() ? ManyPart()->Items() : &m_One; }
 
-    uintptr_t m_Word = 0;
+    // The one handler, or the tagged address of the heap block.
+    union {
+        wxEvtHandler* m_One;
+        uintptr_t m_Word = 0;
+    };
 };
 
 // A model object that views can follow: registered referrers receive the

@@ -274,9 +274,10 @@ struct FrameKeyHash {
 
 const bxObjectFrame* FindOrMakeFrame(const FrameKey& key)
 {
-    static std::mutex mutex;
+    // Never destroyed: objects may be made and destroyed after main ends.
+    static auto* mutex = new std::mutex;
     static auto* frames = new std::unordered_map<FrameKey, std::unique_ptr<bxObjectFrame>, FrameKeyHash>;
-    const std::lock_guard<std::mutex> hold(mutex);
+    const std::lock_guard<std::mutex> hold(*mutex);
     std::unique_ptr<bxObjectFrame>& frame = (*frames)[key];
     if (!frame)
         frame = std::make_unique<bxObjectFrame>(key.Layout, key.Shape, key.Grid);
