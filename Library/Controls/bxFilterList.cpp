@@ -165,8 +165,11 @@ void bxFilterList::RefreshList()
     ClearRows();
     if (!m_ObjectPool)
         return;
+    // Room for the notes that arrive next: growing a million rows by
+    // doubling would make one of them wait for a copy into fresh memory.
+    const size_t count = m_ObjectPool->GetCount();
     std::vector<bxObjectWithProperties*> passing;
-    passing.reserve(m_ObjectPool->GetCount());
+    passing.reserve(count + count / 16 + 64);
     m_FilterCombo->GetFilteredObjects(passing, wholePool.empty() ? nullptr : &wholePool);
     if (m_ColumnLabels.empty())
         return;
@@ -181,7 +184,7 @@ void bxFilterList::RefreshList()
         if (passing[i]->IsSelected())
             selected.push_back(static_cast<long>(i));
     }
-    if (passing.size() == m_ObjectPool->GetCount())
+    if (passing.size() == count)
         m_WholePoolAt = m_ObjectPool->GetObjects().Changes();
     m_List->SetRows(std::move(passing));
     if (!selected.empty())

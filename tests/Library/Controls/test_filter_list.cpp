@@ -242,6 +242,19 @@ TEST_F(FilterListTest, FilteringTheWholeListKeepsItsOrderAndItsNotes)
     expectLampRowsInOrder("after a note the list was not told of");
 }
 
+// A note arriving right after the list was rebuilt must not wait for all
+// rows to be copied into a larger array.
+TEST_F(FilterListTest, ANoteArrivingAfterARebuildFindsRoomForItsRow)
+{
+    for (int i = 0; i < 1000; ++i)
+        Add(wxString::Format("%d", i).c_str(), "7A70-00000001", "lamp");
+    m_List->RefreshList();
+    const bxObjectWithProperties* const* rows = List().Rows().data();
+    Add("2000", "7A70-00000002", "lamp arrived");
+    EXPECT_EQ(List().GetItemCount(), 1001);
+    EXPECT_EQ(List().Rows().data(), rows) << "the rows were moved for one more";
+}
+
 TEST_F(FilterListTest, CompletionSuggestsAHeadingInGrey)
 {
     bxFilterComboCtrl* filter = m_List->GetFilterCombo();
