@@ -118,10 +118,12 @@ void bxFilterList::ClearRows()
 }
 
 // Selected objects that do not pass the filter any more are deselected, so
-// that what is selected is what the list shows. passing is in the order of
-// all, the objects it was filtered from.
+// that what is selected is what the list shows; when they were rows of this
+// list, it stops following them. passing is in the order of all, the objects
+// it was filtered from.
 template <typename Objects>
-void bxFilterList::DeselectHidden(const Objects& all, const std::vector<bxObjectWithProperties*>& passing)
+void bxFilterList::LetGoOfHidden(const Objects& all, const std::vector<bxObjectWithProperties*>& passing,
+                                 bool wereRows)
 {
     size_t next = 0;
     for (bxObjectWithProperties* object : all) {
@@ -129,16 +131,17 @@ void bxFilterList::DeselectHidden(const Objects& all, const std::vector<bxObject
             ++next;
             continue;
         }
+        if (wereRows)
+            object->RemoveReference(this);
         if (object->IsSelected())
             object->SetSelected(false, false, 0);
     }
 }
 
-std::vector<bxObjectWithProperties*> bxFilterList::RowsIfWholePool() const
+bool bxFilterList::ShowsWholePool() const
 {
-    const bool whole = m_WholePoolAt && m_ObjectPool && *m_WholePoolAt == m_ObjectPool->GetObjects().Changes() &&
-                       m_List->Rows().size() == m_ObjectPool->GetCount();
-    return whole ? m_List->Rows() : std::vector<bxObjectWithProperties*>();
+    return m_WholePoolAt && m_ObjectPool && *m_WholePoolAt == m_ObjectPool->GetObjects().Changes() &&
+           m_List->Rows().size() == m_ObjectPool->GetCount();
 }
 
 void bxFilterList::KeepWholePoolMark()
@@ -160,9 +163,16 @@ void bxFilterList::RefreshList()
     m_LongestMeasured = 0;
     // Rows showing the whole pool are in the column's order: filtering them
     // in that order leaves the rows that pass in order too, with no sort.
-    const std::vector<bxObjectWithProperties*> wholePool = RowsIfWholePool();
+    // The list keeps following them until it knows which stay.
+    std::vector<bxObjectWithProperties*> wholePool;
+    if (ShowsWholePool()) {
+        m_List->SelectRowQuietly(-1, false);
+        wholePool.swap(m_List->Rows());
+        m_List->ClearRows();
+    } else {
+        ClearRows();
+    }
     m_WholePoolAt.reset();
-    ClearRows();
     if (!m_ObjectPool)
         return;
     // Room for the notes that arrive next: growing a million rows by
@@ -171,13 +181,13 @@ void bxFilterList::RefreshList()
     std::vector<bxObjectWithProperties*> passing;
     passing.reserve(count + count / 16 + 64);
     m_FilterCombo->GetFilteredObjects(passing, wholePool.empty() ? nullptr : &wholePool);
+    if (!wholePool.empty())
+        LetGoOfHidden(wholePool, passing, true);
     if (m_ColumnLabels.empty())
         return;
     m_List->Freeze();
     if (wholePool.empty())
-        DeselectHidden(m_ObjectPool->GetObjects(), passing);
-    else
-        DeselectHidden(wholePool, passing);
+        LetGoOfHidden(m_ObjectPool->GetObjects(), passing, false);
     std::vector<long> selected;
     for (size_t i = 0; i < passing.size(); ++i) {
         passing[i]->AddReference(this);

@@ -73,12 +73,12 @@ private:
     void OnKindRule(wxListEvent& event);
     void DispatchColumnRightClick(wxListEvent& event) { OnColumnRightClick(event); }
     void ClearRows();
-    // The list's rows when they are every object of the pool; empty when not.
-    std::vector<bxObjectWithProperties*> RowsIfWholePool() const;
+    // Whether the list's rows are every object of the pool, in its order.
+    bool ShowsWholePool() const;
     // After a pool change the list followed: whether it still shows it whole.
     void KeepWholePoolMark();
     template <typename Objects>
-    void DeselectHidden(const Objects& all, const std::vector<bxObjectWithProperties*>& passing);
+    void LetGoOfHidden(const Objects& all, const std::vector<bxObjectWithProperties*>& passing, bool wereRows);
     int MeasureText(const wxString& text);
 
     bxFilterComboCtrl* m_FilterCombo = nullptr;

@@ -228,10 +228,24 @@ TEST_F(FilterListTest, FilteringTheWholeListKeepsItsOrderAndItsNotes)
         m_List->GetFilterCombo()->ApplyTypedText();
     };
 
+    // The list follows exactly the notes it shows, each once.
+    const auto expectFollowedAreShown = [&](const char* when) {
+        for (qvEntry* note : notes) {
+            const bool shown = List().FindRow(note) != -1;
+            EXPECT_EQ(note->HasReference(m_List), shown) << when;
+            EXPECT_EQ(note->GetReferenceCount(), shown ? 1u : 0u) << when;
+        }
+    };
+
     filterBy("lamp");
     expectLampRowsInOrder("first filter");
+    expectFollowedAreShown("first filter");
     filterBy("");
     EXPECT_EQ(List().GetItemCount(), 40);
+    expectFollowedAreShown("no filter");
+    filterBy("lamp");
+    expectFollowedAreShown("filtered from the whole list");
+    filterBy("");
     Add("50", "7A70-000000FF", "lamp arrived");
     m_Pool.Remove(notes[1], true, false, true);
     filterBy("lamp");
