@@ -1,6 +1,5 @@
 #include "Library/PropertyGridBaseClasses/bxProperty.h"
 
-#include <climits>
 #include <wx/intl.h>
 #include <wx/propgrid/property.h>
 #include <wx/xml/xml.h>
@@ -85,8 +84,6 @@ bxProperty::bxProperty()
     : m_OwnerOffset(0), m_Descriptor(bxPropertyDescriptor::Default()->Index()), m_Changed(1), m_Expanded(0),
       m_KindBit(0), m_OwnerElsewhere(0), m_IndexElsewhere(0), m_DescriptorElsewhere(0)
 {
-    // Every record derives from the default one, so it is numbered first.
-    wxASSERT(bxPropertyDescriptor::Default()->Index() == 0);
 }
 
 bxProperty::~bxProperty()

@@ -131,7 +131,13 @@ size_t bxPropertyDescriptor::Hash() const
 
 const bxPropertyDescriptor* bxPropertyDescriptor::Default()
 {
-    static const bxPropertyDescriptor* defaults = Intern(std::make_unique<bxPropertyDescriptor>());
+    static const bxPropertyDescriptor* defaults = [] {
+        const bxPropertyDescriptor* made = Intern(std::make_unique<bxPropertyDescriptor>());
+        // Every record derives from this one, so it is numbered first and
+        // fits the number a property keeps in itself.
+        wxASSERT(made->Index() == 0);
+        return made;
+    }();
     return defaults;
 }
 

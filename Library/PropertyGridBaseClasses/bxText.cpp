@@ -110,18 +110,31 @@ void bxText::SetOutOfLine(char* data, size_t length)
     m_Bytes[InlineCapacity] = static_cast<char>(OutOfLineTag);
 }
 
+char* bxText::AllocateOutOfLine(size_t length)
+{
+    if (length <= ArenaLargest)
+        return ArenaAllocate(length);
+    if (length < LengthKeptBefore)
+        return new char[length];
+    char* block = new char[sizeof length + length];
+    std::memcpy(block, &length, sizeof length);
+    return block + sizeof length;
+}
+
+void bxText::FreeOutOfLine(char* data, size_t length)
+{
+    if (length <= ArenaLargest)
+        ArenaRelease(data);
+    else if (length < LengthKeptBefore)
+        delete[] data;
+    else
+        delete[] (data - sizeof length);
+}
+
 void bxText::Release()
 {
-    if (IsOutOfLine()) {
-        char* data = OutOfLineData();
-        const size_t length = OutOfLineLength();
-        if (length <= ArenaLargest)
-            ArenaRelease(data);
-        else if (length < LengthKeptBefore)
-            delete[] data;
-        else
-            delete[] (data - sizeof(size_t));
-    }
+    if (IsOutOfLine())
+        FreeOutOfLine(OutOfLineData(), OutOfLineLength());
     SetInlineLength(0);
 }
 
@@ -138,17 +151,7 @@ void bxText::Assign(std::string_view bytes)
         SetInlineLength(bytes.size());
         return;
     }
-    char* data;
-    if (bytes.size() <= ArenaLargest) {
-        data = ArenaAllocate(bytes.size());
-    } else if (bytes.size() < LengthKeptBefore) {
-        data = new char[bytes.size()];
-    } else {
-        const size_t length = bytes.size();
-        char* block = new char[sizeof length + length];
-        std::memcpy(block, &length, sizeof length);
-        data = block + sizeof length;
-    }
+    char* data = AllocateOutOfLine(bytes.size());
     std::memcpy(data, bytes.data(), bytes.size());
     Release();
     SetOutOfLine(data, bytes.size());

@@ -70,6 +70,11 @@ private:
         std::memcpy(&length, OutOfLineData() - sizeof length, sizeof length);
         return length;
     }
+    // Memory for the bytes of a text of length bytes kept out of line (in
+    // an arena, a heap block, or a heap block with the length before it),
+    // and giving it back.
+    static char* AllocateOutOfLine(size_t length);
+    static void FreeOutOfLine(char* data, size_t length);
     void SetOutOfLine(char* data, size_t length);
     void Release();
 
