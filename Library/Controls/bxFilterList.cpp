@@ -126,7 +126,14 @@ void bxFilterList::LetGoOfHidden(const Objects& all, const std::vector<bxObjectW
                                  bool wereRows)
 {
     size_t next = 0;
+    auto ahead = all.begin();
+    for (size_t i = 0; i < ObjectsAhead && ahead != all.end(); ++i)
+        ++ahead;
     for (bxObjectWithProperties* object : all) {
+        if (ahead != all.end()) {
+            __builtin_prefetch(*ahead);
+            ++ahead;
+        }
         if (next < passing.size() && passing[next] == object) {
             ++next;
             continue;
@@ -190,6 +197,8 @@ void bxFilterList::RefreshList()
         LetGoOfHidden(m_ObjectPool->GetObjects(), passing, false);
     std::vector<long> selected;
     for (size_t i = 0; i < passing.size(); ++i) {
+        if (i + ObjectsAhead < passing.size())
+            __builtin_prefetch(passing[i + ObjectsAhead]);
         passing[i]->AddReference(this);
         if (passing[i]->IsSelected())
             selected.push_back(static_cast<long>(i));

@@ -77,6 +77,9 @@ private:
     bool ShowsWholePool() const;
     // After a pool change the list followed: whether it still shows it whole.
     void KeepWholePoolMark();
+    // Loops over a million objects ask for the one this far ahead, so
+    // that it is in the cache by its turn.
+    static constexpr size_t ObjectsAhead = 16;
     template <typename Objects>
     void LetGoOfHidden(const Objects& all, const std::vector<bxObjectWithProperties*>& passing, bool wereRows);
     int MeasureText(const wxString& text);

@@ -3,6 +3,7 @@
 #include "Library/Object/bxLargeBuffer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 
@@ -38,7 +39,7 @@ bool IsIsoMoment(const std::string& value)
     return false;
 }
 
-bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b)
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
@@ -254,44 +255,54 @@ bool ContainsAsciiIgnoringCase(std::string_view text, std::string_view lowerValu
     const size_t n = lowerValue.size();
     if (text.size() < n)
         return false;
-    const char first = lowerValue[0];
     const size_t lastStart = text.size() - n;
-    for (size_t i = 0; i <= lastStart; ++i) {
-        if (FoldAscii(text[i]) != first)
-            continue;
-        size_t k = 1;
-        while (k < n && FoldAscii(text[i + k]) == lowerValue[k])
-            ++k;
-        if (k == n)
-            return true;
-    }
-    return false;
-}
-
-// Whether lowerValue starts in joint (the last bytes before text) and ends
-// in text, ASCII letters compared without case.
-bool CrossesJoint(std::string_view joint, std::string_view text, std::string_view lowerValue)
-{
-    const size_t n = lowerValue.size();
-    for (size_t start = 0; start < joint.size(); ++start) {
-        const size_t inJoint = joint.size() - start;
-        if (inJoint >= n || text.size() < n - inJoint)
-            continue;
+    auto holdsAt = [&](size_t start) {
         size_t k = 0;
-        while (k < n && FoldAscii(k < inJoint ? joint[start + k] : text[k - inJoint]) == lowerValue[k])
+        while (k < n && FoldAscii(text[start + k]) == lowerValue[k])
             ++k;
-        if (k == n)
-            return true;
+        return k == n;
+    };
+    size_t i = 0;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Eight starts at a time: a byte of each word is zero where the first
+    // two characters of the value begin (and, rarely, next to such a
+    // place); those starts are then compared in full.
+    if (n >= 2) {
+        constexpr uint64_t Ones = 0x0101010101010101ULL, Highs = 0x8080808080808080ULL;
+        auto foldMask = [](char c) { return c >= 'a' && c <= 'z' ? 0x20 * Ones : 0; };
+        const uint64_t fold1 = foldMask(lowerValue[0]), fold2 = foldMask(lowerValue[1]);
+        const uint64_t want1 = static_cast<unsigned char>(lowerValue[0]) * Ones;
+        const uint64_t want2 = static_cast<unsigned char>(lowerValue[1]) * Ones;
+        for (; i + 8 <= lastStart + 1; i += 8) {
+            uint64_t at1, at2;
+            std::memcpy(&at1, text.data() + i, 8);
+            std::memcpy(&at2, text.data() + i + 1, 8);
+            const uint64_t differ = ((at1 | fold1) ^ want1) | ((at2 | fold2) ^ want2);
+            for (uint64_t zero = (differ - Ones) & ~differ & Highs; zero; zero &= zero - 1)
+                if (holdsAt(i + static_cast<size_t>(__builtin_ctzll(zero)) / 8))
+                    return true;
+        }
     }
+#endif
+    const char first = lowerValue[0];
+    for (; i <= lastStart; ++i)
+        if (FoldAscii(text[i]) == first && holdsAt(i))
+            return true;
     return false;
 }
 
 bool IsAsciiText(std::string_view text)
 {
-    unsigned char seen = 0;
-    for (unsigned char c : text)
-        seen |= c;
-    return (seen & 0x80) == 0;
+    uint64_t seen = 0;
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        seen |= word;
+    }
+    for (; i < text.size(); ++i)
+        seen |= static_cast<unsigned char>(text[i]);
+    return (seen & 0x8080808080808080ULL) == 0;
 }
 
 // Case-insensitive containment. An ASCII value is searched in place; a text
@@ -316,101 +327,98 @@ constexpr size_t ParallelPassThreshold = 20000;
 
 } // namespace
 
-void bxFilter::Evaluator::AppendColumnBytes(const bxObjectWithProperties& object)
+// The property's display text as UTF-8: where it lies, or converted into
+// m_Scratch. False when there is no property.
+bool bxFilter::Evaluator::ViewText(const bxProperty* property, std::string_view& text)
 {
-    for (const bxPropertyLocator& locator : m_Columns)
-        AppendPropertyText(locator.Find(object), m_Scratch);
+    if (!property)
+        return false;
+    if (!property->GetTextView(text)) {
+        m_Scratch = bxToUtf8(property->GetDisplayString());
+        text = m_Scratch;
+    }
+    return true;
 }
 
-void bxFilter::Evaluator::ReadText(const bxObjectWithProperties& object, const CompiledTerm& term)
+std::string_view bxFilter::Evaluator::ReadText(const bxObjectWithProperties& object, const CompiledTerm& term)
 {
-    m_Scratch.clear();
+    // The columns' texts count as one text, joined without separators: a
+    // value may run from the end of one column into the next ones.
     if (term.Term.key.empty()) {
-        AppendColumnBytes(object);
-        return;
+        m_Joined.clear();
+        LocateColumns(object);
+        for (const bxProperty* property : m_Located)
+            AppendPropertyText(property, m_Joined);
+        return m_Joined;
     }
-    AppendPropertyText(term.KeyLocator.Find(object), m_Scratch);
-    if (!m_Scratch.empty())
-        return;
-    for (size_t column : term.HeadingColumns) {
-        if (column < m_Columns.size())
-            AppendPropertyText(m_Columns[column].Find(object), m_Scratch);
-        if (!m_Scratch.empty())
-            return;
+    std::string_view text;
+    if (ViewText(term.KeyLocator.Find(object), text) && !text.empty())
+        return text;
+    for (size_t column : term.HeadingColumns)
+        if (column < m_Columns.size() && ViewText(m_Columns[column].Find(object), text) && !text.empty())
+            return text;
+    return {};
+}
+
+void bxFilter::Evaluator::LearnPlaces(const bxObjectWithProperties* shape, const bxPropertyRange& properties)
+{
+    m_PlacesShape = shape;
+    for (size_t column = 0; column < m_Columns.size(); ++column) {
+        size_t& place = m_PlaceInShape[column];
+        place = m_Columns[column].SamePlaceInShape() ? Missing : AskEachTime;
+        for (size_t i = 0; place == Missing && m_Located[column] && i < properties.size(); ++i)
+            if (properties[i] == m_Located[column])
+                place = i;
     }
+}
+
+void bxFilter::Evaluator::LocateColumns(const bxObjectWithProperties& object)
+{
+    const bxPropertyRange properties = object.GetProperties();
+    const bool known = KnowsPlacesOf(object);
+    for (size_t column = 0; column < m_Columns.size(); ++column) {
+        const size_t place = known ? m_PlaceInShape[column] : AskEachTime;
+        m_Located[column] = place == AskEachTime ? m_Columns[column].Find(object)
+                            : place == Missing   ? nullptr
+                                                 : properties[place];
+    }
+    if (!known && object.GetShape())
+        LearnPlaces(object.GetShape(), properties);
 }
 
 void bxFilter::Evaluator::PrefetchColumns(const bxObjectWithProperties& object)
 {
-    for (const bxPropertyLocator& locator : m_Columns)
-        __builtin_prefetch(locator.Find(object));
-}
-
-// The columns' texts count as one text, joined without separators: a value
-// may run from the end of one column into the next ones. Each text is
-// searched where it lies; only the last bytes before each joint are kept.
-bool bxFilter::Evaluator::AnyColumnContains(const bxObjectWithProperties& object, const CompiledTerm& compiled)
-{
-    const std::string& value = compiled.LowerAsciiValue;
-    if (value.empty())
-        return true;
-    if (!compiled.AsciiValue) {
-        ReadText(object, compiled);
-        return ContainsIgnoringCase(m_Scratch, value, false, compiled.Term.value);
-    }
-    const size_t overlap = value.size() - 1;
-    m_Joint.clear();
-    bool otherThanAscii = false;
-    for (const bxPropertyLocator& locator : m_Columns) {
-        const bxProperty* property = locator.Find(object);
-        if (!property)
-            continue;
-        std::string_view text;
-        if (!property->GetTextView(text)) {
-            m_Scratch = bxToUtf8(property->GetDisplayString());
-            text = m_Scratch;
-        }
-        if (ContainsAsciiIgnoringCase(text, value))
-            return true;
-        if (CrossesJoint(m_Joint, text, value))
-            return true;
-        m_Joint.append(text.size() > overlap ? text.substr(text.size() - overlap) : text);
-        if (m_Joint.size() > overlap)
-            m_Joint.erase(0, m_Joint.size() - overlap);
-        otherThanAscii = otherThanAscii || !IsAsciiText(text);
-    }
-    // Characters beyond ASCII may lower-case to ASCII ones.
-    if (!otherThanAscii)
-        return false;
-    ReadText(object, compiled);
-    return ContainsIgnoringCase(m_Scratch, value, false, compiled.Term.value);
+    if (!KnowsPlacesOf(object))
+        return;
+    const bxPropertyRange properties = object.GetProperties();
+    for (size_t place : m_PlaceInShape)
+        if (place < properties.size())
+            __builtin_prefetch(properties[place]);
 }
 
 bool bxFilter::Evaluator::Holds(const bxObjectWithProperties& object, const CompiledTerm& compiled)
 {
-    if (compiled.Term.op == bxFilterTerm::Contains && compiled.Term.key.empty())
-        return AnyColumnContains(object, compiled);
-    ReadText(object, compiled);
+    const std::string_view text = ReadText(object, compiled);
     switch (compiled.Term.op) {
     case bxFilterTerm::Contains:
-        return ContainsIgnoringCase(m_Scratch, compiled.LowerAsciiValue, compiled.AsciiValue, compiled.Term.value);
+        return ContainsIgnoringCase(text, compiled.LowerAsciiValue, compiled.AsciiValue, compiled.Term.value);
     case bxFilterTerm::Equals:
-        return compiled.IgnoreCase ? EqualIgnoringAsciiCase(m_Scratch, compiled.ValueUtf8)
-                                   : m_Scratch == compiled.ValueUtf8;
+        return compiled.IgnoreCase ? EqualIgnoringAsciiCase(text, compiled.ValueUtf8)
+                                   : text == compiled.ValueUtf8;
     case bxFilterTerm::Differs:
-        return compiled.IgnoreCase ? !EqualIgnoringAsciiCase(m_Scratch, compiled.ValueUtf8)
-                                   : m_Scratch != compiled.ValueUtf8;
+        return compiled.IgnoreCase ? !EqualIgnoringAsciiCase(text, compiled.ValueUtf8)
+                                   : text != compiled.ValueUtf8;
     case bxFilterTerm::Less:
     case bxFilterTerm::Greater: {
         if (compiled.ValueIsIsoMoment) {
             // ISO dates and times order as text; "2026-12" stands for its start.
-            if (m_Scratch.empty() || !IsDigit(m_Scratch[0]))
+            if (text.empty() || !IsDigit(text[0]))
                 return false;
-            return compiled.Term.op == bxFilterTerm::Less ? m_Scratch < compiled.ValueUtf8
-                                                          : m_Scratch > compiled.ValueUtf8;
+            return compiled.Term.op == bxFilterTerm::Less ? text < compiled.ValueUtf8
+                                                          : text > compiled.ValueUtf8;
         }
         double number = 0;
-        if (!compiled.ValueIsNumber || !bxParseNumber(m_Scratch, number))
+        if (!compiled.ValueIsNumber || !bxParseNumber(text, number))
             return false;
         return compiled.Term.op == bxFilterTerm::Less ? number < compiled.Number : number > compiled.Number;
     }

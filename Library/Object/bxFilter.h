@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 #include <wx/arrstr.h>
 #include <wx/string.h>
@@ -78,7 +79,8 @@ private:
     {
     public:
         Evaluator(std::vector<bxPropertyLocator> columns, std::vector<Group> groups)
-            : m_Columns(std::move(columns)), m_Groups(std::move(groups))
+            : m_Columns(std::move(columns)), m_Groups(std::move(groups)), m_Located(m_Columns.size()),
+              m_PlaceInShape(m_Columns.size())
         {
         }
         bool Passes(const bxObjectWithProperties& object);
@@ -89,24 +91,35 @@ private:
     private:
         bool PassesGroup(const bxObjectWithProperties& object, const Group& group);
         bool Holds(const bxObjectWithProperties& object, const CompiledTerm& term);
-        // The object's text for the term's key, as UTF-8 bytes in m_Scratch.
-        void ReadText(const bxObjectWithProperties& object, const CompiledTerm& term);
-        void AppendColumnBytes(const bxObjectWithProperties& object);
+        // The object's text for the term's key (all columns joined when it
+        // has none), as UTF-8 bytes; valid until the next read.
+        std::string_view ReadText(const bxObjectWithProperties& object, const CompiledTerm& term);
+        bool ViewText(const bxProperty* property, std::string_view& text);
         // A pass through a million objects would wait on memory at each
         // one: objects a few places ahead are asked for early, in two steps
         // (their start, then their column properties), so that each is in
         // the cache when its turn comes.
-        static constexpr std::ptrdiff_t StartAhead = 12, PropertiesAhead = 6;
+        static constexpr std::ptrdiff_t StartAhead = 20, PropertiesAhead = 10;
         void PrefetchColumns(const bxObjectWithProperties& object);
-        // Whether the text of any column holds the term's value.
-        bool AnyColumnContains(const bxObjectWithProperties& object, const CompiledTerm& compiled);
+        // The columns' properties of object, into m_Located. Objects of
+        // one shape hold them at the same places, learnt once per shape.
+        void LocateColumns(const bxObjectWithProperties& object);
+        void LearnPlaces(const bxObjectWithProperties* shape, const bxPropertyRange& properties);
+        bool KnowsPlacesOf(const bxObjectWithProperties& object) const
+        {
+            return object.GetShape() && object.GetShape() == m_PlacesShape;
+        }
 
         std::vector<bxPropertyLocator> m_Columns;
         std::vector<Group> m_Groups;
         std::string m_Scratch;
-        // The last bytes of the columns joined so far: where a value may
-        // begin that ends in the next column.
-        std::string m_Joint;
+        std::string m_Joined;
+        std::vector<const bxProperty*> m_Located;
+        // Per column: the index of its property in objects of
+        // m_PlacesShape, Missing, or AskEachTime when it has no fixed place.
+        static constexpr size_t Missing = static_cast<size_t>(-1), AskEachTime = static_cast<size_t>(-2);
+        std::vector<size_t> m_PlaceInShape;
+        const bxObjectWithProperties* m_PlacesShape = nullptr;
     };
 
     void Parse(const wxString& text);

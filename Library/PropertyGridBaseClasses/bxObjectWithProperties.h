@@ -164,6 +164,9 @@ public:
     explicit bxPropertyLocator(const wxString& name = wxString(), By by = By::Name);
     const wxString& GetName() const { return m_Name; }
     bxProperty* Find(const bxObjectWithProperties& object) const;
+    // Whether what is found in one object lies at the same place in every
+    // object of the same shape (not so for a path into a nested property).
+    bool SamePlaceInShape() const { return m_CanCache; }
 
 private:
     wxString m_Name;

@@ -100,6 +100,34 @@ TEST_F(FilterTest, SyntaxRules)
         EXPECT_EQ(Passing(c.Text), c.Expected) << c.Text;
 }
 
+// A value is found wherever it begins in a text and in any case, and a
+// text that differs from it in one character anywhere is not taken for
+// it; ASCII case folds letters only, never punctuation such as @ and `.
+TEST_F(FilterTest, AValueIsFoundAtEveryPlaceInAnyCase)
+{
+    auto* note = new qvEntry();
+    m_Pool.Add(note, false);
+    const std::string filler = "0123456789-=;'/.!#$%^&*()_0123456789";
+    struct Case {
+        const char* Value;   // as typed into the filter
+        const char* Written; // as it stands in the note
+        bool Found;
+    };
+    const Case cases[] = {
+        {"lamp", "LaMp", true},        {"lamp", "lamq", false},      {"lamp", "xamp", false},
+        {"l", "L", true},              {"gobo wheel", "GOBO WHEEL", true}, {"gobo wheel", "gobo wheeL", true},
+        {"gobo wheel", "gobo_wheel", false}, {"[x", "{x", false},    {"@a", "`a", false},
+        {"a@", "A@", true},            {"zz", "ZZ", true},           {"zz", "zZz", true},
+    };
+    for (const Case& c : cases)
+        for (size_t before = 0; before <= 17; ++before)
+            for (size_t after : {size_t{0}, size_t{1}, size_t{9}}) {
+                const std::string text = filler.substr(0, before) + c.Written + filler.substr(0, after);
+                note->Message().SetText(wxString::FromUTF8(text));
+                EXPECT_EQ(m_Filter.Matches(*note, c.Value), c.Found) << c.Value << " in " << text;
+            }
+}
+
 // A list showing all objects in its own order hands that order over.
 TEST_F(FilterTest, ObjectsPassInTheOrderTheyAreGivenIn)
 {
