@@ -3,11 +3,13 @@
 #include "log/qvNoteIndex.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -214,13 +216,92 @@ void qvLogFile::NoteWriteTrouble(const std::string& file, int error)
 namespace {
 
 // Below this many bytes a log is read by one thread.
-constexpr size_t ReadInTwoPartsFrom = 4 << 20;
+constexpr size_t ReadInPiecesFrom = 4 << 20;
+// A large log is read in pieces of about this size.
+constexpr size_t ChunkBytes = 1 << 20;
 
 // Where the line that holds position at (or the one after it) starts.
 size_t LineStartNear(std::string_view bytes, size_t at)
 {
     const size_t lineFeed = bytes.find('\n', at);
     return lineFeed == std::string_view::npos ? bytes.size() : lineFeed + 1;
+}
+
+// The notes of one piece of a log, made by whichever thread was free.
+struct Chunk {
+    size_t Begin = 0, End = 0;
+    size_t Reached = 0; // where the record after the piece's last one starts
+    std::vector<qvEntry*> Notes;
+    std::atomic<bool> Made{false};
+};
+
+// The log from from on in pieces, each cut at a line start.
+std::unique_ptr<Chunk[]> CutIntoChunks(std::string_view bytes, size_t from, size_t& count)
+{
+    std::vector<size_t> starts{from};
+    while (starts.back() < bytes.size())
+        starts.push_back(LineStartNear(bytes, std::min(bytes.size(), starts.back() + ChunkBytes)));
+    count = starts.size() - 1;
+    std::unique_ptr<Chunk[]> chunks(new Chunk[count]);
+    for (size_t i = 0; i < count; ++i) {
+        chunks[i].Begin = starts[i];
+        chunks[i].End = starts[i + 1];
+    }
+    return chunks;
+}
+
+// A large log is read in pieces by this thread and a helper at once:
+// whichever is free makes the notes of the next piece, and this thread
+// gives each piece's notes to take, in file order, as soon as they are
+// made. Where a cut fell inside a record (a quoted line break), the record
+// before ran past it: the notes made after it are dropped and the rest is
+// read here, record by record, through readOne.
+template <typename Take, typename ReadOne>
+void ReadInPieces(std::string_view bytes, size_t from, const Take& take, const ReadOne& readOne)
+{
+    size_t count = 0;
+    const std::unique_ptr<Chunk[]> chunks = CutIntoChunks(bytes, from, count);
+    std::atomic<size_t> nextToMake{0};
+    std::atomic<bool> stop{false};
+    const auto makeNext = [&] {
+        const size_t i = nextToMake.fetch_add(1);
+        if (i >= count || stop.load())
+            return false;
+        Chunk& chunk = chunks[i];
+        const auto makeNote = [&](const std::vector<std::string>& fields) {
+            auto* entry = new qvEntry();
+            entry->SetFromCsvFields(fields);
+            chunk.Notes.push_back(entry);
+        };
+        chunk.Reached = qvForEachRecordBefore(bytes, chunk.Begin, chunk.End, makeNote);
+        chunk.Made.store(true, std::memory_order_release);
+        return true;
+    };
+    std::thread helper([&] {
+        while (makeNext()) {
+        }
+    });
+    size_t readOnFrom = bytes.size();
+    for (size_t i = 0; i < count; ++i) {
+        Chunk& chunk = chunks[i];
+        while (!chunk.Made.load(std::memory_order_acquire))
+            if (!makeNext())
+                std::this_thread::yield();
+        for (qvEntry* entry : chunk.Notes)
+            take(entry);
+        chunk.Notes.clear();
+        if (chunk.Reached != chunk.End) {
+            readOnFrom = chunk.Reached;
+            stop.store(true);
+            break;
+        }
+    }
+    helper.join();
+    for (size_t i = 0; i < count; ++i)
+        for (qvEntry* entry : chunks[i].Notes)
+            delete entry;
+    if (readOnFrom < bytes.size())
+        qvForEachRecord(bytes, readOnFrom, readOne);
 }
 
 } // namespace
@@ -258,36 +339,12 @@ size_t qvLogFile::ReadInto(std::string_view bytes, size_t from, bool skipDuplica
         }
         take(entry);
     };
-    if (index || bytes.size() - std::min(from, bytes.size()) < ReadInTwoPartsFrom ||
+    if (index || bytes.size() - std::min(from, bytes.size()) < ReadInPiecesFrom ||
         std::thread::hardware_concurrency() < 2) {
         qvForEachRecord(bytes, from, readOne);
         return added;
     }
-    // A large file is read in two parts at once: a helper makes the notes
-    // of the later part while this thread makes and files those of the
-    // earlier one (filing is the larger share of its work, so its part is
-    // the smaller). The later part is filed after, in file order. Where the
-    // cut fell inside a record (a quoted line break), the helper's notes are
-    // dropped and the rest is read here.
-    const size_t cut = LineStartNear(bytes, from + (bytes.size() - from) * 2 / 5);
-    std::vector<qvEntry*> later;
-    std::thread helper([&] {
-        qvForEachRecordBefore(bytes, cut, bytes.size(), [&](const std::vector<std::string>& fields) {
-            auto* entry = new qvEntry();
-            entry->SetFromCsvFields(fields);
-            later.push_back(entry);
-        });
-    });
-    const size_t reached = qvForEachRecordBefore(bytes, from, cut, readOne);
-    helper.join();
-    if (reached == cut) {
-        for (qvEntry* entry : later)
-            take(entry);
-    } else {
-        for (qvEntry* entry : later)
-            delete entry;
-        qvForEachRecord(bytes, reached, readOne);
-    }
+    ReadInPieces(bytes, from, take, readOne);
     return added;
 }
 

@@ -472,15 +472,18 @@ void bxFilter::Apply(std::vector<bxObjectWithProperties*>& list, const wxString&
     if (!m_Source)
         return;
     Parse(text);
+    if (m_Groups.empty()) {
+        if (inOrder)
+            list.insert(list.end(), inOrder->begin(), inOrder->end());
+        else
+            list.insert(list.end(), m_Source->begin(), m_Source->end());
+        return;
+    }
     bxLargeVector<bxObjectWithProperties*> copied;
     if (!inOrder)
         copied.assign(m_Source->begin(), m_Source->end());
     bxObjectWithProperties* const* first = inOrder ? inOrder->data() : copied.data();
     bxObjectWithProperties* const* last = first + (inOrder ? inOrder->size() : copied.size());
-    if (m_Groups.empty()) {
-        list.insert(list.end(), first, last);
-        return;
-    }
     const size_t count = static_cast<size_t>(last - first);
     if (count < ParallelPassThreshold || std::thread::hardware_concurrency() < 2) {
         CurrentEvaluator().Collect(first, last, list);

@@ -1,6 +1,7 @@
 #include "Library/Object/bxRowOrder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -57,6 +58,20 @@ RowValue ReadRowValue(const bxPropertyLocator& locator, bxObjectWithProperties* 
     return value;
 }
 
+// Whether two texts are the same; short ones, as in most columns, without
+// a call.
+bool SameText(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a.size() > 16)
+        return a == b;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 int CompareValues(const RowValue& a, const RowValue& b)
 {
     if (!a.Property || !b.Property)
@@ -67,7 +82,7 @@ int CompareValues(const RowValue& a, const RowValue& b)
         return byDigest;
     if (a.Digest.Kind != bxSortDigest::Text || b.Digest.Kind != bxSortDigest::Text)
         return 0; // equal numbers
-    return a.Text == b.Text ? 0 : bxCompareNonNumericText(a.Text, b.Text);
+    return SameText(a.Text, b.Text) ? 0 : bxCompareNonNumericText(a.Text, b.Text);
 }
 
 // Below this many rows a sort is not worth a second thread.
@@ -312,18 +327,6 @@ bxLargeVector<uint32_t> OrderByTextRank(const bxLargeVector<RowValue>& values, b
     return order;
 }
 
-// Whether the rows are in order already (a list filtered out of one in
-// order, a log read in time order): then they keep it without a sort.
-bool InOrder(const bxLargeVector<RowValue>& values, bool ascending)
-{
-    for (size_t row = 1; row < values.size(); ++row) {
-        const int order = CompareValues(values[row - 1], values[row]);
-        if (ascending ? order > 0 : order < 0)
-            return false;
-    }
-    return true;
-}
-
 bxLargeVector<uint32_t> Unchanged(size_t count)
 {
     bxLargeVector<uint32_t> order(count);
@@ -337,24 +340,56 @@ bxLargeVector<uint32_t> Unchanged(size_t count)
 // at each.
 constexpr size_t StartAhead = 12, PropertyAhead = 6;
 
+void ReadAhead(const std::vector<bxObjectWithProperties*>& rows, size_t row, size_t end,
+               const bxPropertyLocator& locator)
+{
+    if (row + StartAhead < end)
+        __builtin_prefetch(rows[row + StartAhead]);
+    if (row + PropertyAhead < end && rows[row + PropertyAhead])
+        __builtin_prefetch(locator.Find(*rows[row + PropertyAhead]));
+}
+
+// Whether the rows are in order already (a list filtered out of one in
+// order, a log read in time order): then they keep it without a sort. Each
+// half is checked on its own core, the pair across the cut included, and
+// the values are not kept: rows out of order are mostly found early.
+bool RowsInOrder(const std::vector<bxObjectWithProperties*>& rows, const wxString& heading, bool ascending)
+{
+    const size_t count = rows.size();
+    if (count < 2)
+        return true;
+    std::atomic<bool> outOfOrder{false};
+    InParts(count, HalfwayPoint(count), [&](size_t begin, size_t end) {
+        const bxPropertyLocator byLabel(heading, bxPropertyLocator::By::Label);
+        const size_t first = begin == 0 ? 0 : begin - 1;
+        RowValue previous = ReadRowValue(byLabel, rows[first]);
+        for (size_t row = first + 1; row < end && !outOfOrder.load(std::memory_order_relaxed); ++row) {
+            ReadAhead(rows, row, end, byLabel);
+            const RowValue value = ReadRowValue(byLabel, rows[row]);
+            const int order = CompareValues(previous, value);
+            if (ascending ? order > 0 : order < 0)
+                outOfOrder.store(true, std::memory_order_relaxed);
+            previous = value;
+        }
+    });
+    return !outOfOrder.load();
+}
+
 } // namespace
 
 bxLargeVector<uint32_t> bxSortRows(std::vector<bxObjectWithProperties*>& rows, const wxString& heading, bool ascending)
 {
     const size_t count = rows.size();
+    if (RowsInOrder(rows, heading, ascending))
+        return Unchanged(count);
     bxLargeVector<RowValue> values(count);
     InParts(count, HalfwayPoint(count), [&](size_t begin, size_t end) {
         const bxPropertyLocator byLabel(heading, bxPropertyLocator::By::Label);
         for (size_t row = begin; row < end; ++row) {
-            if (row + StartAhead < end)
-                __builtin_prefetch(rows[row + StartAhead]);
-            if (row + PropertyAhead < end && rows[row + PropertyAhead])
-                __builtin_prefetch(byLabel.Find(*rows[row + PropertyAhead]));
+            ReadAhead(rows, row, end, byLabel);
             values[row] = ReadRowValue(byLabel, rows[row]);
         }
     });
-    if (InOrder(values, ascending))
-        return Unchanged(count);
     const bxLargeVector<uint32_t> order =
         !AllTextual(values) ? OrderByKeys(values, ascending)
         : TextsRepeat(values) ? OrderByTextRank(values, ascending)

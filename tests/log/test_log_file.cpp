@@ -103,10 +103,11 @@ TEST_F(LogTest, ReadingSkipsHeadersAndLinesWithoutCommaAndTakesAnyLineEnd)
     EXPECT_EQ(Messages(m_Pool), (std::vector<std::string>{"crlf", "lf", "cr", "quoted\nbreak", "last without end"}));
 }
 
-// A log of several megabytes is read by two threads, cut near two fifths
-// of the way: every note comes in once and in file order, also when the cut
-// falls inside a quoted note that spans many lines, or on a CRLF line end.
-TEST_F(LogTest, ALargeLogReadInTwoPartsGivesEveryNoteOnceInOrder)
+// A log of several megabytes is read by two threads in pieces of about a
+// megabyte: every note comes in once and in file order, also when a cut
+// falls inside a quoted note that spans many lines (one longer than a
+// piece), or on a CRLF line end.
+TEST_F(LogTest, ALargeLogReadInPiecesGivesEveryNoteOnceInOrder)
 {
     struct Shape {
         const char* Name;
@@ -124,7 +125,7 @@ TEST_F(LogTest, ALargeLogReadInTwoPartsGivesEveryNoteOnceInOrder)
             std::string field = message;
             if (shape.LongQuotedNoteAtTheCut && i == Notes * 2 / 5 - 3000) {
                 message.clear();
-                for (int line = 0; line < 60000; ++line)
+                for (int line = 0; line < 120000; ++line)
                     message += "line " + std::to_string(line) + "\n";
                 field = "\"" + message + "\"";
             }

@@ -155,11 +155,13 @@ TEST_F(RowOrderTest, AnUnknownHeadingLeavesTheOrder)
 }
 
 // Rows already in order (a log read in time order, a list filtered out of a
-// sorted one) are left exactly as they are, ties included; one row out of
-// place is still sorted.
+// sorted one) are left exactly as they are, ties included. One row out of
+// place is found wherever it stands, also where the halves that are checked
+// at once meet, and the rows are sorted.
 TEST_F(RowOrderTest, RowsInOrderAreLeftAsTheyAre)
 {
-    MakeRows(60000, Messages, 3000);
+    const size_t count = 60000;
+    MakeRows(count, Messages, 3000);
     for (bool ascending : {true, false}) {
         std::vector<bxObjectWithProperties*> rows = Expected(ascending);
         const std::vector<bxObjectWithProperties*> sorted = rows;
@@ -167,10 +169,26 @@ TEST_F(RowOrderTest, RowsInOrderAreLeftAsTheyAre)
         EXPECT_TRUE(rows == sorted);
         for (size_t i = 0; i < previous.size(); ++i)
             ASSERT_EQ(previous[i], i);
-        std::swap(rows.front(), rows.back());
-        bxSortRows(rows, "Message", ascending);
-        EXPECT_EQ(MessageOf(rows.front()), MessageOf(sorted.front()));
-        EXPECT_EQ(MessageOf(rows.back()), MessageOf(sorted.back()));
+        struct Move {
+            const char* Name;
+            size_t From, To;
+        };
+        const Move moves[] = {{"last row first", count - 1, 0},
+                              {"first row last", 0, count - 1},
+                              {"first row to where the halves meet", 0, count / 2}};
+        for (const Move& move : moves) {
+            rows = sorted;
+            bxObjectWithProperties* moved = rows[move.From];
+            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(move.From));
+            rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(move.To), moved);
+            bxSortRows(rows, "Message", ascending);
+            size_t outOfOrder = 0;
+            for (size_t i = 1; i < rows.size(); ++i) {
+                const int order = bxCompareText(MessageOf(rows[i - 1]), MessageOf(rows[i]));
+                outOfOrder += ascending ? order > 0 : order < 0;
+            }
+            EXPECT_EQ(outOfOrder, 0u) << move.Name << (ascending ? ", ascending" : ", descending");
+        }
     }
 }
 
