@@ -92,6 +92,8 @@ void bxFilterList::AddColumn(const wxString& label, int width, const wxString& n
     if (width == -1)
         width = MeasureText(label) + 70;
     const long column = m_List->GetColumnCount();
+    if (column == 0)
+        m_LongestMeasured = 0;
     m_List->InsertColumn(column, label, format, width);
     m_List->InsertColumnProperty(static_cast<size_t>(column), columnName);
     m_FilterCombo->AddColumn(label, columnName);
@@ -105,6 +107,8 @@ void bxFilterList::DeleteColumn(size_t index)
         m_ColumnNames.RemoveAt(index);
     }
     m_List->DeleteColumn(static_cast<int>(index));
+    if (index == 0)
+        m_LongestMeasured = 0;
 }
 
 // The rows go; the objects keep their selection (a new filter keeps the
@@ -167,7 +171,6 @@ void bxFilterList::RefreshList()
 {
     ++m_RefreshCount;
     m_Stale = false;
-    m_LongestMeasured = 0;
     // Rows showing the whole pool are in the column's order: filtering them
     // in that order leaves the rows that pass in order too, with no sort.
     // The list keeps following them until it knows which stay.

@@ -269,6 +269,39 @@ TEST_F(FilterListTest, ANoteArrivingAfterARebuildFindsRoomForItsRow)
     EXPECT_EQ(List().Rows().data(), rows) << "the rows were moved for one more";
 }
 
+// The first column widens for an arriving text longer than any it was
+// measured for, also after the list was rebuilt; a text no longer than
+// those leaves the width the user gave it.
+TEST_F(FilterListTest, TheFirstColumnWidensOnlyForALongerText)
+{
+    while (!m_List->GetColumnLabels().empty() && m_List->GetColumnLabels()[0] != "Message")
+        m_List->DeleteColumn(0);
+    ASSERT_FALSE(m_List->GetColumnLabels().empty());
+    Add("1", "7A70-00000001", "a lamp note");
+    struct Step {
+        const char* Message;
+        bool Rebuild; // the list is rebuilt and narrowed first
+        bool Widens;
+    };
+    const Step steps[] = {{"a lamp note", true, false},
+                          {"a much longer note about the lamp", false, true},
+                          {"a short one", true, false},
+                          {"a note longer than any before it, about the lamp", false, true}};
+    int timestamp = 2;
+    for (const Step& step : steps) {
+        if (step.Rebuild) {
+            m_List->RefreshList();
+            List().SetColumnWidth(0, 40);
+        }
+        const int before = List().GetColumnWidth(0);
+        Add(std::to_string(timestamp++).c_str(), "7A70-00000001", step.Message);
+        if (step.Widens)
+            EXPECT_GE(List().GetColumnWidth(0), List().GetTextExtent(step.Message).x) << step.Message;
+        else
+            EXPECT_EQ(List().GetColumnWidth(0), before) << step.Message;
+    }
+}
+
 TEST_F(FilterListTest, CompletionSuggestsAHeadingInGrey)
 {
     bxFilterComboCtrl* filter = m_List->GetFilterCombo();
