@@ -16,31 +16,14 @@ bool qvQavlonRIQApp::OnInit()
     wxSystemOptions::SetOption("mac.listctrl.always_use_generic", 1);
     // The window shows at once; the log is read once it can be seen, and
     // questions come after that: the user sees what is asking.
-    auto* frame = new qvMainFrame(m_RequestedLog, qvMainFrame::LoadAfterShown);
-    frame->Show(true);
-    // The first drawing of the status bar tells that the window can be
-    // seen; the timer starts the reading if no drawing comes.
-    const wxWeakRef<qvMainFrame> shown(frame);
-    auto start = [this, shown] {
-        if (shown)
-            StartOnce(*shown);
-    };
-    frame->GetStatusBar()->Bind(wxEVT_PAINT, [this, start](wxPaintEvent& event) {
-        event.Skip();
-        CallAfter(start);
+    m_Frame = new qvMainFrame(m_RequestedLog, qvMainFrame::LoadAfterShown);
+    m_Frame->Show(true);
+    m_StartTimer.Bind(wxEVT_TIMER, [frame = wxWeakRef<qvMainFrame>(m_Frame)](wxTimerEvent&) {
+        if (frame)
+            frame->OfferNewLogIfNone();
     });
-    m_StartTimer.Bind(wxEVT_TIMER, [start](wxTimerEvent&) { start(); });
     m_StartTimer.StartOnce(ShownWithinMs);
     return true;
-}
-
-void qvQavlonRIQApp::StartOnce(qvMainFrame& frame)
-{
-    if (m_Started)
-        return;
-    m_Started = true;
-    m_StartTimer.Stop();
-    frame.OfferNewLogIfNone();
 }
 
 int main(int argc, char** argv)

@@ -14,12 +14,9 @@ public:
     bool OnInit() override;
 
 private:
-    // Reads the log and asks what the start needs, once the window is there.
-    void StartOnce(qvMainFrame& frame);
-
     // Time for the window manager to map and the toolkit to draw the window.
     static constexpr int ShownWithinMs = 100;
-    bool m_Started = false;
+    qvMainFrame* m_Frame = nullptr;
     wxTimer m_StartTimer;
     wxString m_RequestedLog; // from the command line; empty for the last log
 };
