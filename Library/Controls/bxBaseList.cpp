@@ -1,6 +1,7 @@
 #include "Library/Controls/bxBaseList.h"
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 #include <wx/tooltip.h>
 
@@ -8,6 +9,7 @@ wxBEGIN_EVENT_TABLE(bxBaseList, wxListCtrl)
     EVT_LIST_ITEM_SELECTED(wxID_ANY, bxBaseList::OnBaseItemSelected)
     EVT_LIST_ITEM_DESELECTED(wxID_ANY, bxBaseList::OnBaseItemDeselected)
     EVT_MOUSE_EVENTS(bxBaseList::OnBaseMouseEvent)
+    EVT_CHAR(bxBaseList::OnBaseChar)
 wxEND_EVENT_TABLE()
 
 bxBaseList::bxBaseList(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
@@ -248,4 +250,88 @@ void bxBaseList::ShowCellToolTip(const wxPoint& position)
 int bxBaseList::OnGetItemImage(long) const
 {
     return -1; // rows carry no image; the image list only sets their height
+}
+
+namespace {
+
+bool IsRowSearchKey(int key)
+{
+    return (key >= '0' && key <= '9') || (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z') || key == '_' ||
+           key == '+' || key == '*' || key == '-';
+}
+
+constexpr std::chrono::milliseconds TypedPrefixLifetime(500);
+
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+void bxBaseList::OnBaseChar(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    const long current = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    if (event.HasModifiers() || !IsRowSearchKey(key) || current < 0) {
+        event.Skip();
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_LastTypedAt > TypedPrefixLifetime)
+        m_TypedPrefix.clear();
+    m_LastTypedAt = now;
+    const char typed = static_cast<char>(key);
+    long row = -1;
+    if (m_TypedPrefix.size() == 1 && m_TypedPrefix[0] == typed) {
+        row = FindRowBeginningWith(current, std::string(1, LowerAscii(typed)));
+    } else {
+        const std::string longer = m_TypedPrefix + typed;
+        std::string lower(longer);
+        std::transform(lower.begin(), lower.end(), lower.begin(), LowerAscii);
+        row = FindRowBeginningWith(current, lower);
+        if (row != -1)
+            m_TypedPrefix = longer;
+    }
+    if (row == -1)
+        return;
+    SetItemState(-1, 0, wxLIST_STATE_SELECTED);
+    SetItemState(row, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED);
+    EnsureVisible(row);
+}
+
+// After the current row (from it, when more than one character was typed:
+// the current row may still fit), then from the top down to the current row.
+long bxBaseList::FindRowBeginningWith(long current, const std::string& lowerPrefix) const
+{
+    const long count = static_cast<long>(m_Rows.size());
+    for (long row = lowerPrefix.size() == 1 ? current + 1 : current; row < count; ++row)
+        if (FirstCellBeginsWith(row, lowerPrefix))
+            return row;
+    for (long row = 0; row <= current && row < count; ++row)
+        if (FirstCellBeginsWith(row, lowerPrefix))
+            return row;
+    return -1;
+}
+
+// Case is ignored. ASCII text is compared where it lies; other text goes
+// through the toolkit's lower-casing, as the cell shows it.
+bool bxBaseList::FirstCellBeginsWith(long row, const std::string& lowerPrefix) const
+{
+    const bxObjectWithProperties* object = GetObject(row);
+    if (!object || m_ColumnProperties.empty())
+        return false;
+    const bxProperty* property = m_ColumnProperties[0].Find(*object);
+    if (!property)
+        return false;
+    std::string_view text;
+    if (property->GetTextView(text)) {
+        if (text.size() < lowerPrefix.size())
+            return false;
+        const std::string_view start = text.substr(0, lowerPrefix.size());
+        if (std::all_of(start.begin(), start.end(), [](char c) { return (c & 0x80) == 0; }))
+            return std::equal(start.begin(), start.end(), lowerPrefix.begin(),
+                              [](char c, char lower) { return LowerAscii(c) == lower; });
+    }
+    return OneLine(property->GetDisplayString()).Lower().StartsWith(wxString::FromUTF8(lowerPrefix));
 }

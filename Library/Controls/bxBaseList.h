@@ -1,6 +1,8 @@
 #ifndef BX_BASE_LIST_H
 #define BX_BASE_LIST_H
 
+#include <chrono>
+#include <string>
 #include <vector>
 #include <wx/listctrl.h>
 
@@ -58,6 +60,14 @@ protected:
 
     // Row contents changed in place (a sort): forget the object index.
     void RowsReordered() { ForgetRowIndex(); }
+    // A letter, digit or one of _+*- typed into the list goes to the next
+    // row whose first cell begins with what was typed (the same letter
+    // again: the next row beginning with it), as the toolkit's own list
+    // does; the texts are read where they lie instead of having every cell
+    // of every row formatted, which took seconds over a million rows.
+    void OnBaseChar(wxKeyEvent& event);
+    long FindRowBeginningWith(long current, const std::string& lowerPrefix) const;
+    bool FirstCellBeginsWith(long row, const std::string& lowerPrefix) const;
 
 private:
     void ForgetRowIndex() const;
@@ -71,6 +81,9 @@ private:
     mutable long m_ToolTipRow = -1;
     mutable long m_ToolTipColumn = -1;
     std::vector<bxPropertyLocator> m_ColumnProperties;
+    // What was typed to find a row; forgotten half a second after the last key.
+    std::string m_TypedPrefix;
+    std::chrono::steady_clock::time_point m_LastTypedAt;
 
     wxDECLARE_EVENT_TABLE();
 };

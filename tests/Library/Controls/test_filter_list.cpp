@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
@@ -300,6 +302,39 @@ TEST_F(FilterListTest, TheFirstColumnWidensOnlyForALongerText)
         else
             EXPECT_EQ(List().GetColumnWidth(0), before) << step.Message;
     }
+}
+
+// A key typed into a long list is answered at once, also when no row
+// begins with it and every row is looked at (the toolkit's own search
+// formatted every cell of every row: seconds over a million rows).
+TEST_F(FilterListTest, TypingIntoALongListIsAnsweredAtOnce)
+{
+    const int count = 300000;
+    m_Pool.BeginUpdate();
+    for (int i = 0; i < count; ++i)
+        Add(std::to_string(1000000 + i).c_str(), "7A70-00000001", "lamp");
+    m_Pool.EndUpdate();
+    ASSERT_EQ(List().GetItemCount(), count);
+    List().SetItemState(0, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED);
+    // The keys arrive at the window that holds the rows, as typed ones do.
+    wxWindow* rows = nullptr;
+    for (wxWindow* child : List().GetChildren())
+        if (!rows || child->GetSize().y > rows->GetSize().y)
+            rows = child;
+    ASSERT_NE(rows, nullptr);
+    auto type = [rows](char c) {
+        wxKeyEvent key(wxEVT_CHAR);
+        key.m_keyCode = c;
+        key.m_uniChar = static_cast<wxChar>(c);
+        key.SetEventObject(rows);
+        const auto start = std::chrono::steady_clock::now();
+        rows->GetEventHandler()->ProcessEvent(key);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    EXPECT_LT(type('z'), 0.5) << "no row begins with z";
+    EXPECT_EQ(List().GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 0);
+    EXPECT_LT(type('1'), 0.5);
+    EXPECT_EQ(List().GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED), 1) << "the next row beginning with 1";
 }
 
 TEST_F(FilterListTest, CompletionSuggestsAHeadingInGrey)

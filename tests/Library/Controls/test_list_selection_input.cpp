@@ -151,6 +151,26 @@ TEST_F(ListSelectionInputTest, AFilterChangeKeepsTheSelectedNotesThatStillPassAn
         << " selected";
 }
 
+// Typing into the list goes to the next row whose first cell (the
+// timestamp, 1000000 + 1000 per row here) begins with what was typed: the
+// same character again goes on to the next such row, a longer text narrows
+// the search, and a character no row begins with changes nothing.
+TEST_F(ListSelectionInputTest, TypingGoesToTheRowThatBeginsWithTheTypedText)
+{
+    ASSERT_EQ(List()->GetCellText(50, 0), "1050000");
+    UserScript script;
+    script.When("the list", [] { return true; }, [this] { return ClickRow(3, false); })
+        .Key("row 3", [&] { return InStep(RowObjects(3, 3)); }, "1")
+        .Key("row 4, the next beginning with 1", [&] { return InStep(RowObjects(4, 4)); }, "1")
+        .Type("row 5", [&] { return InStep(RowObjects(5, 5)); }, "105", 30)
+        .Key("row 50, the first beginning with 105", [&] { return InStep(RowObjects(50, 50)); }, "z");
+    RunScript(script);
+    // The z: still row 50, once the key has been handled.
+    wxTheApp->Yield(true);
+    EXPECT_TRUE(WaitFor([&] { return InStep(RowObjects(50, 50)); }));
+    EXPECT_EQ(List()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED), 50);
+}
+
 TEST_F(ListSelectionInputTest, DeleteAsksOnceNamingTheCountAndKeepsWhatItRemoves)
 {
     UserScript select;
