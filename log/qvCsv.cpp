@@ -1,5 +1,8 @@
 #include "log/qvCsv.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 // A set of bytes to look for. std::string_view::find_first_of calls memchr
@@ -26,6 +29,7 @@ private:
 };
 
 constexpr ByteSet FieldEnds(",\r\n");
+constexpr ByteSet QuoteOrLineBreak("\"\r\n");
 constexpr ByteSet LineBreaks("\r\n");
 constexpr ByteSet QuotedBytes(",\"\r\n");
 
@@ -154,10 +158,38 @@ bool HoldsLineBreak(std::string_view bytes, size_t from, size_t to)
     return LineBreaks.FindIn(bytes.substr(from, to - from)) != std::string_view::npos;
 }
 
+// Where the first quote or line break from from on lies (npos when none),
+// eight bytes at a time: most of a log is plain text between them.
+size_t FindQuoteOrLineBreak(std::string_view bytes, size_t from)
+{
+    size_t i = from;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    constexpr uint64_t Ones = 0x0101010101010101ULL, Highs = 0x8080808080808080ULL;
+    // The lowest byte marked is always one that is zero; bytes above it may
+    // be marked falsely, which the lowest-first answer never reaches.
+    const auto zeroBytes = [](uint64_t x) { return (x - Ones) & ~x & Highs; };
+    for (; i + 8 <= bytes.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        const uint64_t marked =
+            zeroBytes(word ^ ('"' * Ones)) | zeroBytes(word ^ ('\r' * Ones)) | zeroBytes(word ^ ('\n' * Ones));
+        if (marked)
+            return i + static_cast<size_t>(__builtin_ctzll(marked)) / 8;
+    }
+#endif
+    return QuoteOrLineBreak.FindIn(bytes, i);
+}
+
 } // namespace
 
 size_t qvCsvRecordEnd(std::string_view bytes, size_t from)
 {
+    // A record without a quote before its line break ends there.
+    const size_t stop = FindQuoteOrLineBreak(bytes, from);
+    if (stop == std::string_view::npos)
+        return bytes.size();
+    if (bytes[stop] != '"')
+        return stop;
     const size_t size = bytes.size();
     size_t i = from;
     bool fieldStart = true;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "log/qvCsv.h"
 #include "log/qvEntry.h"
 #include "tests/test_support.h"
 
@@ -121,6 +122,31 @@ TEST(Entry, QuotesThatOpenNoFieldAreText)
     open.FromCsvLine("1,d,t,U,\"never closed,show,3,bob");
     EXPECT_EQ(open.Message().GetValueAsString(), "\"never closed");
     EXPECT_EQ(open.User().GetValueAsString(), "bob");
+}
+
+// A record ends at its first line break unless a quoted field holds it;
+// found wherever the line break or the quote stands in the record.
+TEST(CsvRecordEnd, IsFoundWhereverTheLineBreakOrQuoteStands)
+{
+    struct Case {
+        const char* Rest; // what follows the plain text of the first field
+        size_t End;       // where the record ends, counted from the start of Rest
+    };
+    const Case cases[] = {
+        {"\nnext", 0},
+        {"\r\nnext", 0},
+        {"a\"b,c\nnext", 5},              // a quote inside a field is text
+        {",\"x\ny\",z\nnext", 8},          // a quoted field holds a line break
+        {",\"x\"\"\ny\"\nnext", 8},          // and a doubled quote
+        {"", 0},                            // the last record, without a line break
+    };
+    for (const Case& c : cases)
+        for (size_t plain = 0; plain <= 20; ++plain) {
+            const std::string before = "skip\n";
+            const std::string bytes = before + std::string(plain, 'p') + c.Rest;
+            EXPECT_EQ(qvCsvRecordEnd(bytes, before.size()), before.size() + plain + c.End)
+                << plain << " plain bytes, then " << c.Rest;
+        }
 }
 
 } // namespace
