@@ -236,14 +236,13 @@ struct Chunk {
 };
 
 // The log from from on in pieces, each cut at a line start.
-std::unique_ptr<Chunk[]> CutIntoChunks(std::string_view bytes, size_t from, size_t& count)
+std::vector<Chunk> CutIntoChunks(std::string_view bytes, size_t from)
 {
     std::vector<size_t> starts{from};
     while (starts.back() < bytes.size())
         starts.push_back(LineStartNear(bytes, std::min(bytes.size(), starts.back() + ChunkBytes)));
-    count = starts.size() - 1;
-    std::unique_ptr<Chunk[]> chunks(new Chunk[count]);
-    for (size_t i = 0; i < count; ++i) {
+    std::vector<Chunk> chunks(starts.size() - 1);
+    for (size_t i = 0; i < chunks.size(); ++i) {
         chunks[i].Begin = starts[i];
         chunks[i].End = starts[i + 1];
     }
@@ -259,8 +258,8 @@ std::unique_ptr<Chunk[]> CutIntoChunks(std::string_view bytes, size_t from, size
 template <typename Take, typename ReadOne>
 void ReadInPieces(std::string_view bytes, size_t from, const Take& take, const ReadOne& readOne)
 {
-    size_t count = 0;
-    const std::unique_ptr<Chunk[]> chunks = CutIntoChunks(bytes, from, count);
+    std::vector<Chunk> chunks = CutIntoChunks(bytes, from);
+    const size_t count = chunks.size();
     std::atomic<size_t> nextToMake{0};
     std::atomic<bool> stop{false};
     const auto makeNext = [&] {
@@ -297,8 +296,8 @@ void ReadInPieces(std::string_view bytes, size_t from, const Take& take, const R
         }
     }
     helper.join();
-    for (size_t i = 0; i < count; ++i)
-        for (qvEntry* entry : chunks[i].Notes)
+    for (const Chunk& chunk : chunks)
+        for (qvEntry* entry : chunk.Notes)
             delete entry;
     if (readOnFrom < bytes.size())
         qvForEachRecord(bytes, readOnFrom, readOne);

@@ -1,9 +1,10 @@
 #include "Library/Controls/bxBaseList.h"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 #include <wx/tooltip.h>
+
+#include "Library/PropertyGridBaseClasses/bxTextCompare.h"
 
 wxBEGIN_EVENT_TABLE(bxBaseList, wxListCtrl)
     EVT_LIST_ITEM_SELECTED(wxID_ANY, bxBaseList::OnBaseItemSelected)
@@ -262,11 +263,6 @@ bool IsRowSearchKey(int key)
 
 constexpr std::chrono::milliseconds TypedPrefixLifetime(500);
 
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 } // namespace
 
 void bxBaseList::OnBaseChar(wxKeyEvent& event)
@@ -281,20 +277,16 @@ void bxBaseList::OnBaseChar(wxKeyEvent& event)
     if (now - m_LastTypedAt > TypedPrefixLifetime)
         m_TypedPrefix.clear();
     m_LastTypedAt = now;
+    // The same character again looks for the next row beginning with it.
     const char typed = static_cast<char>(key);
-    long row = -1;
-    if (m_TypedPrefix.size() == 1 && m_TypedPrefix[0] == typed) {
-        row = FindRowBeginningWith(current, std::string(1, LowerAscii(typed)));
-    } else {
-        const std::string longer = m_TypedPrefix + typed;
-        std::string lower(longer);
-        std::transform(lower.begin(), lower.end(), lower.begin(), LowerAscii);
-        row = FindRowBeginningWith(current, lower);
-        if (row != -1)
-            m_TypedPrefix = longer;
-    }
+    const bool again = m_TypedPrefix.size() == 1 && m_TypedPrefix[0] == typed;
+    const std::string prefix = again ? m_TypedPrefix : m_TypedPrefix + typed;
+    std::string lowerPrefix(prefix);
+    std::transform(lowerPrefix.begin(), lowerPrefix.end(), lowerPrefix.begin(), bxFoldAscii);
+    const long row = FindRowBeginningWith(current, lowerPrefix);
     if (row == -1)
         return;
+    m_TypedPrefix = prefix;
     SetItemState(-1, 0, wxLIST_STATE_SELECTED);
     SetItemState(row, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED);
     EnsureVisible(row);
@@ -329,9 +321,9 @@ bool bxBaseList::FirstCellBeginsWith(long row, const std::string& lowerPrefix) c
         if (text.size() < lowerPrefix.size())
             return false;
         const std::string_view start = text.substr(0, lowerPrefix.size());
-        if (std::all_of(start.begin(), start.end(), [](char c) { return (c & 0x80) == 0; }))
+        if (bxIsAsciiText(start))
             return std::equal(start.begin(), start.end(), lowerPrefix.begin(),
-                              [](char c, char lower) { return LowerAscii(c) == lower; });
+                              [](char c, char lower) { return bxFoldAscii(c) == lower; });
     }
     return OneLine(property->GetDisplayString()).Lower().StartsWith(wxString::FromUTF8(lowerPrefix));
 }

@@ -41,36 +41,14 @@ bool IsIsoMoment(const std::string& value)
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const char x = (a[i] >= 'A' && a[i] <= 'Z') ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-        const char y = (b[i] >= 'A' && b[i] <= 'Z') ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
-        if (x != y)
-            return false;
-    }
-    return true;
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return bxFoldAscii(x) == bxFoldAscii(y); });
 }
 
 bxFilter::ValueNormalizer& Normalizer()
 {
     static bxFilter::ValueNormalizer normalizer;
     return normalizer;
-}
-
-bool IsAscii(const std::string& bytes)
-{
-    for (unsigned char c : bytes)
-        if (c >= 0x80)
-            return false;
-    return true;
-}
-
-void LowerAsciiInPlace(std::string& bytes)
-{
-    for (char& c : bytes)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
 }
 
 wxString Trimmed(const wxString& text)
@@ -195,8 +173,9 @@ bxFilter::Group bxFilter::ParseGroup(const wxString& group) const
             term.value = term.value.Lower();
         if (term.op == bxFilterTerm::Contains) {
             compiled.LowerAsciiValue = bxToUtf8(term.value);
-            compiled.AsciiValue = IsAscii(compiled.LowerAsciiValue);
-            LowerAsciiInPlace(compiled.LowerAsciiValue);
+            compiled.AsciiValue = bxIsAsciiText(compiled.LowerAsciiValue);
+            std::transform(compiled.LowerAsciiValue.begin(), compiled.LowerAsciiValue.end(),
+                           compiled.LowerAsciiValue.begin(), bxFoldAscii);
         }
         compiled.ValueUtf8 = bxToUtf8(term.value);
         compiled.ValueIsIsoMoment = IsIsoMoment(compiled.ValueUtf8);
@@ -230,24 +209,6 @@ void bxFilter::Parse(const wxString& text)
 
 namespace {
 
-// Appends a property's display text as UTF-8; false when there is none.
-bool AppendPropertyText(const bxProperty* property, std::string& out)
-{
-    if (!property)
-        return false;
-    std::string_view view;
-    if (property->GetTextView(view))
-        out.append(view);
-    else
-        out += bxToUtf8(property->GetDisplayString());
-    return true;
-}
-
-char FoldAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
-}
-
 // Whether text holds lowerValue (ASCII, lower-cased, not empty), ASCII
 // letters compared without case, searched where the text lies.
 bool ContainsAsciiIgnoringCase(std::string_view text, std::string_view lowerValue)
@@ -258,7 +219,7 @@ bool ContainsAsciiIgnoringCase(std::string_view text, std::string_view lowerValu
     const size_t lastStart = text.size() - n;
     auto holdsAt = [&](size_t start) {
         size_t k = 0;
-        while (k < n && FoldAscii(text[start + k]) == lowerValue[k])
+        while (k < n && bxFoldAscii(text[start + k]) == lowerValue[k])
             ++k;
         return k == n;
     };
@@ -286,23 +247,9 @@ bool ContainsAsciiIgnoringCase(std::string_view text, std::string_view lowerValu
 #endif
     const char first = lowerValue[0];
     for (; i <= lastStart; ++i)
-        if (FoldAscii(text[i]) == first && holdsAt(i))
+        if (bxFoldAscii(text[i]) == first && holdsAt(i))
             return true;
     return false;
-}
-
-bool IsAsciiText(std::string_view text)
-{
-    uint64_t seen = 0;
-    size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        seen |= word;
-    }
-    for (; i < text.size(); ++i)
-        seen |= static_cast<unsigned char>(text[i]);
-    return (seen & 0x8080808080808080ULL) == 0;
 }
 
 // Case-insensitive containment. An ASCII value is searched in place; a text
@@ -316,7 +263,7 @@ bool ContainsIgnoringCase(std::string_view text, const std::string& lowerValue, 
     if (asciiValue) {
         if (ContainsAsciiIgnoringCase(text, lowerValue))
             return true;
-        if (IsAsciiText(text))
+        if (bxIsAsciiText(text))
             return false;
     }
     return bxFromUtf8(text).Lower().Find(value.Lower()) != wxNOT_FOUND;
@@ -347,8 +294,10 @@ std::string_view bxFilter::Evaluator::ReadText(const bxObjectWithProperties& obj
     if (term.Term.key.empty()) {
         m_Joined.clear();
         LocateColumns(object);
+        std::string_view text;
         for (const bxProperty* property : m_Located)
-            AppendPropertyText(property, m_Joined);
+            if (ViewText(property, text))
+                m_Joined.append(text);
         return m_Joined;
     }
     std::string_view text;

@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <locale.h>
 #include <string>
 
@@ -243,4 +244,18 @@ int bxCompareTextDigests(const bxTextDigest& a, const bxTextDigest& b)
     const uint64_t mask = n == 8 ? ~uint64_t(0) : ~(~uint64_t(0) >> (8 * n));
     const uint64_t pa = a.Prefix & mask, pb = b.Prefix & mask;
     return pa == pb ? 0 : (pa < pb ? -1 : 1);
+}
+
+bool bxIsAsciiText(std::string_view text)
+{
+    uint64_t seen = 0;
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        seen |= word;
+    }
+    for (; i < text.size(); ++i)
+        seen |= static_cast<unsigned char>(text[i]);
+    return (seen & 0x8080808080808080ULL) == 0;
 }

@@ -30,6 +30,15 @@ bxTextDigest bxMakeTextDigestFrom(std::string_view text, size_t offset);
 // when they do not (the texts must then be compared).
 int bxCompareTextDigests(const bxTextDigest& a, const bxTextDigest& b);
 
+// ASCII letters in lower case; every other byte as it is.
+inline char bxFoldAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
+}
+
+// Whether every byte of text is ASCII (read eight bytes at a time).
+bool bxIsAsciiText(std::string_view text);
+
 // True when the whole text reads as a finite floating-point number (leading
 // white space and a sign allowed, as the C library reads it).
 bool bxParseNumber(std::string_view text, double& value);
