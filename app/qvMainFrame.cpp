@@ -83,10 +83,14 @@ qvMainFrame::qvMainFrame(const wxString& requestedLog, StartupLoad load)
     SetIcon(qvProgramIcon());
     g_MainFrame = this;
     CreatePool();
+    m_Config = qvCreateConfigStore();
+    // The log's notes are made on the other cores while the window is
+    // built and first drawn.
+    if (load == LoadAfterShown)
+        ReadStartupLogAhead(requestedLog);
     CreatePropertyGrid();
     SetUpDockingManager();
     CreateEntryList();
-    m_Config = qvCreateConfigStore();
     RestoreNetworkInterface();
     AddPanes();
     m_Socket.SetNoteSink(this);
@@ -118,6 +122,13 @@ qvMainFrame::qvMainFrame(const wxString& requestedLog, StartupLoad load)
         m_StartupLoadWaiting = true;
         m_StartupLog = requestedLog;
     }
+}
+
+void qvMainFrame::ReadStartupLogAhead(const wxString& requestedLog)
+{
+    const wxString path = requestedLog.empty() ? m_Config->Read(qvCONFIG_LAST_FILE, wxString()) : requestedLog;
+    if (!path.empty() && wxFileName::FileExists(path))
+        m_Log->ReadAhead(path);
 }
 
 qvMainFrame::~qvMainFrame()

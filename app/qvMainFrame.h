@@ -136,6 +136,7 @@ private:
     void LoadStartupLog(const wxString& requestedLog);
     void ShowLoadProgress(const wxString& path, size_t notesRead);
     void LoadLastLog();
+    void ReadStartupLogAhead(const wxString& requestedLog);
     bool OfferRequestedLogAsNew();
     void RestoreNetworkInterface();
     void AnnounceOnChosenInterface();

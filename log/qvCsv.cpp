@@ -182,7 +182,7 @@ size_t FindQuoteOrLineBreak(std::string_view bytes, size_t from)
 
 } // namespace
 
-size_t qvCsvRecordEnd(std::string_view bytes, size_t from)
+size_t qvCsvRecordEnd(std::string_view bytes, size_t from, bool* neverCloses)
 {
     // A record without a quote before its line break ends there.
     const size_t stop = FindQuoteOrLineBreak(bytes, from);
@@ -201,8 +201,11 @@ size_t qvCsvRecordEnd(std::string_view bytes, size_t from)
             size_t closing;
             while (true) {
                 closing = bytes.find('"', searchFrom);
-                if (closing == std::string_view::npos)
-                    return LineEndFrom(bytes, from); // never closes
+                if (closing == std::string_view::npos) {
+                    if (neverCloses)
+                        *neverCloses = true;
+                    return LineEndFrom(bytes, from);
+                }
                 spansLines = spansLines || HoldsLineBreak(bytes, searchFrom, closing);
                 if (closing + 1 < size && bytes[closing + 1] == '"') {
                     searchFrom = closing + 2;

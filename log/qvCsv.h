@@ -25,7 +25,10 @@ bool qvSplitCsvRecord(std::string_view record, std::vector<std::string>& fields,
 // followed by a comma or the end of a line. A quote that never closes, or
 // closes on a later line in the middle of text, is read as an ordinary
 // character and the record is its first line. One pass: each byte is looked
-// at a bounded number of times, whatever the input.
-size_t qvCsvRecordEnd(std::string_view bytes, size_t from);
+// at a bounded number of times, whatever the input. neverCloses, when
+// given, is set when a quote found no closing one before the end of bytes:
+// the only case in which more bytes after them could end the record
+// elsewhere.
+size_t qvCsvRecordEnd(std::string_view bytes, size_t from, bool* neverCloses = nullptr);
 
 #endif

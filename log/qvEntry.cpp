@@ -1,5 +1,6 @@
 #include "log/qvEntry.h"
 
+#include <atomic>
 #include <mutex>
 #include <wx/datetime.h>
 #include <wx/intl.h>
@@ -44,7 +45,8 @@ const EntryLabels& Labels()
 // property by property and every later one takes its shape.
 namespace {
 
-bxPropertyGrid* g_EntryGrid = nullptr;
+// Read by every thread that makes entries.
+std::atomic<bxPropertyGrid*> g_EntryGrid{nullptr};
 
 } // namespace
 
@@ -53,10 +55,25 @@ void qvEntry::SetPropertyGrid(bxPropertyGrid* grid)
     g_EntryGrid = grid;
 }
 
-qvEntry::qvEntry() : bxObjectWithProperties(g_EntryGrid)
+const qvEntry& qvEntry::Prototype()
 {
     static const qvEntry prototype{BuildProperties()};
-    AdoptShapeFrom(prototype);
+    return prototype;
+}
+
+void qvEntry::PrepareShape()
+{
+    Prototype();
+}
+
+void qvEntry::TakeCurrentGrid()
+{
+    SetGrid(g_EntryGrid.load(std::memory_order_relaxed));
+}
+
+qvEntry::qvEntry() : bxObjectWithProperties(g_EntryGrid.load(std::memory_order_relaxed))
+{
+    AdoptShapeFrom(Prototype());
 }
 
 qvEntry::qvEntry(BuildProperties) : bxObjectWithProperties(nullptr)

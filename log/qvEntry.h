@@ -25,6 +25,14 @@ public:
 
     // The grid every new entry is bound to (the window's, while it lives).
     static void SetPropertyGrid(bxPropertyGrid* grid);
+    // Builds the shape every entry takes from the first one. Entries are
+    // made on several threads at once; the first names its properties,
+    // which must happen on the thread that names properties of other
+    // objects.
+    static void PrepareShape();
+    // Binds an entry made before the grid was set to the grid new entries
+    // are bound to now.
+    void TakeCurrentGrid();
 
     void SetTimestampNow();
     void SetTimestampFromText(wxString text);
@@ -64,6 +72,7 @@ public:
 private:
     struct BuildProperties {};
     explicit qvEntry(BuildProperties);
+    static const qvEntry& Prototype();
     void AddOwnProperties();
     void SetMoment(long long seconds);
 

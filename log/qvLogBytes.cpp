@@ -162,7 +162,8 @@ void qvForEachRecord(std::string_view bytes, size_t from,
 }
 
 size_t qvForEachRecordBefore(std::string_view bytes, size_t from, size_t until,
-                             const std::function<void(const std::vector<std::string>&)>& onRecord)
+                             const std::function<void(const std::vector<std::string>&)>& onRecord,
+                             bool* quoteNeverCloses)
 {
     std::vector<std::string> fields;
     const std::string_view headerPrefix(qvLOG_HEADER_PREFIX);
@@ -170,7 +171,7 @@ size_t qvForEachRecordBefore(std::string_view bytes, size_t from, size_t until,
     if (pos == 0 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
         pos = 3; // a byte-order mark some editors add
     while (pos < until && pos < bytes.size()) {
-        const size_t end = qvCsvRecordEnd(bytes, pos);
+        const size_t end = qvCsvRecordEnd(bytes, pos, quoteNeverCloses);
         const std::string_view record(bytes.data() + pos, end - pos);
         pos = AfterLineBreak(bytes, end);
         if (record.substr(0, headerPrefix.size()) == headerPrefix || record.find(',') == std::string_view::npos)

@@ -35,8 +35,11 @@ void qvForEachRecord(std::string_view bytes, size_t from,
                      const std::function<void(const std::vector<std::string>&)>& onRecord);
 // The same for the records that start before until; returns where the
 // record after them starts (until itself when a record ends just before it).
+// quoteNeverCloses, when given, is set when a record's end was decided by
+// where bytes end (see qvCsvRecordEnd).
 size_t qvForEachRecordBefore(std::string_view bytes, size_t from, size_t until,
-                             const std::function<void(const std::vector<std::string>&)>& onRecord);
+                             const std::function<void(const std::vector<std::string>&)>& onRecord,
+                             bool* quoteNeverCloses = nullptr);
 // A reader without the lock stops at the last complete line: a line being
 // appended is read later, whole.
 std::string_view qvCompleteLines(std::string_view bytes);

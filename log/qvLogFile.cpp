@@ -20,6 +20,7 @@
 #include "log/qvCsv.h"
 #include "log/qvLogBytes.h"
 #include "log/qvEntry.h"
+#include "log/qvPieceReader.h"
 
 
 namespace {
@@ -44,6 +45,15 @@ mode_t NewFileMode()
 
 } // namespace
 
+
+// A log being read ahead: the file as it was mapped then, what of it the
+// pieces cover, and the pieces.
+struct qvLogFile::ReadAheadOf {
+    explicit ReadAheadOf(const std::string& realFile) : File(realFile) {}
+    qvMappedFile File;
+    qvFileMark Covered;
+    std::unique_ptr<qvPieceReader> Pieces;
+};
 
 qvLogFile::qvLogFile(bxSortedPool& pool) : m_Pool(pool)
 {
@@ -217,96 +227,34 @@ namespace {
 
 // Below this many bytes a log is read by one thread.
 constexpr size_t ReadInPiecesFrom = 4 << 20;
-// A large log is read in pieces of about this size.
-constexpr size_t ChunkBytes = 1 << 20;
 
-// Where the line that holds position at (or the one after it) starts.
-size_t LineStartNear(std::string_view bytes, size_t at)
+bool WorthReadingInPieces(size_t bytes)
 {
-    const size_t lineFeed = bytes.find('\n', at);
-    return lineFeed == std::string_view::npos ? bytes.size() : lineFeed + 1;
-}
-
-// The notes of one piece of a log, made by whichever thread was free.
-struct Chunk {
-    size_t Begin = 0, End = 0;
-    size_t Reached = 0; // where the record after the piece's last one starts
-    std::vector<qvEntry*> Notes;
-    std::atomic<bool> Made{false};
-};
-
-// The log from from on in pieces, each cut at a line start.
-std::vector<Chunk> CutIntoChunks(std::string_view bytes, size_t from)
-{
-    std::vector<size_t> starts{from};
-    while (starts.back() < bytes.size())
-        starts.push_back(LineStartNear(bytes, std::min(bytes.size(), starts.back() + ChunkBytes)));
-    std::vector<Chunk> chunks(starts.size() - 1);
-    for (size_t i = 0; i < chunks.size(); ++i) {
-        chunks[i].Begin = starts[i];
-        chunks[i].End = starts[i + 1];
-    }
-    return chunks;
-}
-
-// A large log is read in pieces by this thread and a helper at once:
-// whichever is free makes the notes of the next piece, and this thread
-// gives each piece's notes to take, in file order, as soon as they are
-// made. Where a cut fell inside a record (a quoted line break), the record
-// before ran past it: the notes made after it are dropped and the rest is
-// read here, record by record, through readOne.
-template <typename Take, typename ReadOne>
-void ReadInPieces(std::string_view bytes, size_t from, const Take& take, const ReadOne& readOne)
-{
-    std::vector<Chunk> chunks = CutIntoChunks(bytes, from);
-    const size_t count = chunks.size();
-    std::atomic<size_t> nextToMake{0};
-    std::atomic<bool> stop{false};
-    const auto makeNext = [&] {
-        const size_t i = nextToMake.fetch_add(1);
-        if (i >= count || stop.load())
-            return false;
-        Chunk& chunk = chunks[i];
-        const auto makeNote = [&](const std::vector<std::string>& fields) {
-            auto* entry = new qvEntry();
-            entry->SetFromCsvFields(fields);
-            chunk.Notes.push_back(entry);
-        };
-        chunk.Reached = qvForEachRecordBefore(bytes, chunk.Begin, chunk.End, makeNote);
-        chunk.Made.store(true, std::memory_order_release);
-        return true;
-    };
-    std::thread helper([&] {
-        while (makeNext()) {
-        }
-    });
-    size_t readOnFrom = bytes.size();
-    for (size_t i = 0; i < count; ++i) {
-        Chunk& chunk = chunks[i];
-        while (!chunk.Made.load(std::memory_order_acquire))
-            if (!makeNext())
-                std::this_thread::yield();
-        for (qvEntry* entry : chunk.Notes)
-            take(entry);
-        chunk.Notes.clear();
-        if (chunk.Reached != chunk.End) {
-            readOnFrom = chunk.Reached;
-            stop.store(true);
-            break;
-        }
-    }
-    helper.join();
-    for (const Chunk& chunk : chunks)
-        for (qvEntry* entry : chunk.Notes)
-            delete entry;
-    if (readOnFrom < bytes.size())
-        qvForEachRecord(bytes, readOnFrom, readOne);
+    return bytes >= ReadInPiecesFrom && std::thread::hardware_concurrency() >= 2;
 }
 
 } // namespace
 
+void qvLogFile::ReadAhead(const wxString& path)
+{
+    m_ReadAhead.reset();
+    auto ahead = std::make_unique<ReadAheadOf>(RealFile(path));
+    // Without the lock another copy may be appending: its last line is
+    // read under the lock, and so is any note it was writing then.
+    const std::string_view lines = qvCompleteLines(ahead->File.Bytes());
+    if (!ahead->File.IsOk() || !WorthReadingInPieces(lines.size()))
+        return;
+    ahead->Covered = qvFileMark::Of(ahead->File, lines);
+    // Every entry takes the shape of the first: it is made here, before
+    // other threads make entries while this one goes on building windows.
+    qvEntry::PrepareShape();
+    ahead->Pieces = std::make_unique<qvPieceReader>(lines, 0, qvPieceReader::Bytes::MayGrow,
+                                                    std::thread::hardware_concurrency());
+    m_ReadAhead = std::move(ahead);
+}
+
 size_t qvLogFile::ReadInto(std::string_view bytes, size_t from, bool skipDuplicates, bool makePending,
-                           const Progress& progress)
+                           const Progress& progress, qvPieceReader* readAhead)
 {
     constexpr size_t NotesBetweenProgress = 50000;
     std::unique_ptr<qvNoteIndex> index;
@@ -338,12 +286,19 @@ size_t qvLogFile::ReadInto(std::string_view bytes, size_t from, bool skipDuplica
         }
         take(entry);
     };
-    if (index || bytes.size() - std::min(from, bytes.size()) < ReadInPiecesFrom ||
-        std::thread::hardware_concurrency() < 2) {
+    if (readAhead)
+        from = readAhead->HandOver([&](qvEntry* entry) {
+            entry->TakeCurrentGrid(); // it may have been made before the window's grid was
+            take(entry);
+        });
+    if (index || !WorthReadingInPieces(bytes.size() - std::min(from, bytes.size()))) {
         qvForEachRecord(bytes, from, readOne);
         return added;
     }
-    ReadInPieces(bytes, from, take, readOne);
+    // This thread and a helper make the pieces' notes.
+    qvPieceReader pieces(bytes, from, qvPieceReader::Bytes::Whole, 1);
+    from = pieces.HandOver(take);
+    qvForEachRecord(bytes, from, readOne);
     return added;
 }
 
@@ -409,10 +364,16 @@ size_t qvLogFile::Load(const wxString& path, bool importMode, const Progress& pr
     // Read the current log while no other instance writes to it.
     const bool locked = current && LockWithin(m_Path, 2000);
     const qvMappedFile file(RealFile(path));
+    // Notes read ahead serve only the current log, as long as the file
+    // still starts with what they were read from.
+    std::unique_ptr<ReadAheadOf> ahead = std::move(m_ReadAhead);
     size_t added = 0;
     if (file.IsOk()) {
         const std::string_view bytes = current && !locked ? qvCompleteLines(file.Bytes()) : file.Bytes();
-        added = ReadInto(bytes, 0, importMode, importMode, progress);
+        if (!current || (ahead && (!ahead->Covered.StillStartsOf(file) ||
+                                   static_cast<size_t>(ahead->Covered.End) > bytes.size())))
+            ahead.reset();
+        added = ReadInto(bytes, 0, importMode, importMode, progress, ahead ? ahead->Pieces.get() : nullptr);
         if (current)
             m_Mark = qvFileMark::Of(file, bytes);
     }

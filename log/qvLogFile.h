@@ -2,6 +2,7 @@
 #define QV_LOG_FILE_H
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -17,6 +18,7 @@
 class bxSortedPool;
 class bxObjectWithProperties;
 class qvEntry;
+class qvPieceReader;
 
 
 // The notes log on disk and the entries still waiting to be written to it.
@@ -69,6 +71,11 @@ public:
     // and then, so that a window can show that a large log is coming in.
     using Progress = std::function<void(size_t notesRead)>;
     size_t Load(const wxString& path, bool importMode, const Progress& progress = Progress());
+    // Starts making the notes of a large log on helper threads, for the
+    // Load of it that follows (a window reads ahead while it is built).
+    // Any Load takes them, or drops them when it reads another file or the
+    // file no longer starts as it did.
+    void ReadAhead(const wxString& path);
 
     // Notes read by an import (qvImport): how many the pool holds already
     // (every field equal; a note repeated in the list counts once as new),
@@ -125,7 +132,7 @@ private:
     size_t TakeInAppended(std::string_view bytes, size_t from);
     size_t TakeInReplaced(std::string_view bytes, bool removeWhatItLacks);
     size_t ReadInto(std::string_view bytes, size_t from, bool skipDuplicates, bool makePending,
-                    const Progress& progress = Progress());
+                    const Progress& progress = Progress(), qvPieceReader* readAhead = nullptr);
     void DropFromPending(const std::unordered_set<const qvEntry*>& written);
 
     bxSortedPool& m_Pool;
@@ -142,6 +149,8 @@ private:
     // CSV lines of notes removed here since the last rewrite.
     std::unordered_multiset<std::string> m_RemovedNotes;
     bool m_TakingInFile = false;
+    struct ReadAheadOf;
+    std::unique_ptr<ReadAheadOf> m_ReadAhead;
 };
 
 #endif

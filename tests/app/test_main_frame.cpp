@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <wx/aui/aui.h>
 #include <wx/msgdlg.h>
 #include <wx/menu.h>
@@ -11,6 +13,7 @@
 #include "app/qvIds.h"
 #include "Library/Controls/bxFilterList.h"
 #include "Library/Object/bxPool.h"
+#include "Library/PropertyGridBaseClasses/bxPropertyGrid.h"
 #include "app/qvMainFrame.h"
 #include "log/qvLogFile.h"
 #include "tests/gui_support.h"
@@ -249,6 +252,43 @@ TEST(StartUp, WithoutALastLogTheShownWindowAsksForAFolderAndMakesIt)
     EXPECT_EQ(frame->GetLogPath(), wxString(path));
     EXPECT_EQ(ReadBytes(path), std::string(qvLOG_HEADER) + "\n");
     EXPECT_EQ(GetLastFile(), wxString(path));
+    frame->Destroy();
+    EXPECT_TRUE(WaitFor([] { return g_MainFrame == nullptr; }));
+}
+
+// The program's start: a large last log is read behind the window while it
+// is built, before the window's property grid exists. Every note comes in,
+// and a selected note shows in the grid, the early ones too.
+TEST(StartUp, ALargeLastLogReadWhileTheWindowIsBuiltComesInWhole)
+{
+    TempFolder folder;
+    const std::string path = folder.File("big.csv");
+    constexpr size_t Notes = 70000;
+    std::string bytes = std::string(qvLOG_HEADER) + "\n";
+    for (size_t i = 0; i < Notes; ++i)
+        bytes += std::to_string(1600000000000 + i * 1000) +
+                 ",2020-09-13,12:26:40,7A70-00000001,note " + std::to_string(i) + " with words,Summer Tour,1,tech\n";
+    ASSERT_GT(bytes.size(), size_t{5} << 20);
+    WriteBytes(path, bytes);
+    SetLastFile(path);
+    auto* frame = new qvMainFrame(wxString(), qvMainFrame::LoadAfterShown);
+    frame->Show(true);
+    Pump();
+    frame->OfferNewLogIfNone(); // nothing to ask: no dialog may come
+    ASSERT_EQ(g_Pool->GetCount(), Notes);
+    std::vector<bxObjectWithProperties*> notes;
+    for (bxObjectWithProperties* object : g_Pool->GetObjects()) {
+        if (static_cast<qvEntry*>(object)->Message().GetUtf8() != "note " + std::to_string(notes.size()) + " with words")
+            ADD_FAILURE() << "note " << notes.size() << " is out of place";
+        notes.push_back(object);
+    }
+    for (bxObjectWithProperties* note : {notes.front(), notes.back()}) {
+        note->SetSelected(true);
+        const bxObjectList& shown = g_PropertyGrid->GetObjects();
+        EXPECT_NE(std::find(shown.begin(), shown.end(), note), shown.end())
+            << static_cast<qvEntry*>(note)->Message().GetUtf8() << " is not shown in the grid";
+        note->SetSelected(false);
+    }
     frame->Destroy();
     EXPECT_TRUE(WaitFor([] { return g_MainFrame == nullptr; }));
 }

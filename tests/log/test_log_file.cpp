@@ -106,38 +106,118 @@ TEST_F(LogTest, ReadingSkipsHeadersAndLinesWithoutCommaAndTakesAnyLineEnd)
 // A log of several megabytes is read by two threads in pieces of about a
 // megabyte: every note comes in once and in file order, also when a cut
 // falls inside a quoted note that spans many lines (one longer than a
-// piece), or on a CRLF line end.
+// piece), or on a CRLF line end; and so when the pieces were read ahead,
+// before the load.
+std::string LargeLog(size_t notes, const char* lineEnd, bool longQuotedNoteAtTheCut,
+                     std::vector<std::string>& messages)
+{
+    std::string bytes = std::string(qvLOG_HEADER) + lineEnd;
+    for (size_t i = 0; i < notes; ++i) {
+        std::string message = "note " + std::to_string(i) + " with some words to make the line longer";
+        std::string field = message;
+        if (longQuotedNoteAtTheCut && i == notes * 2 / 5 - 3000) {
+            message.clear();
+            for (int line = 0; line < 120000; ++line)
+                message += "line " + std::to_string(line) + "\n";
+            field = "\"" + message + "\"";
+        }
+        bytes += std::to_string(1600000000000 + i * 1000) + ",2020-09-13,12:26:40,7A70-00000001," + field +
+                 ",Tour,1,tech" + lineEnd;
+        messages.push_back(message);
+    }
+    return bytes;
+}
+
 TEST_F(LogTest, ALargeLogReadInPiecesGivesEveryNoteOnceInOrder)
 {
     struct Shape {
         const char* Name;
         const char* LineEnd;
         bool LongQuotedNoteAtTheCut;
+        bool ReadAhead;
     };
-    const Shape shapes[] = {{"plain", "\n", false}, {"crlf", "\r\n", false}, {"quoted note at the cut", "\n", true}};
+    const Shape shapes[] = {{"plain", "\n", false, false},
+                            {"crlf", "\r\n", false, false},
+                            {"quoted note at the cut", "\n", true, false},
+                            {"plain, read ahead", "\n", false, true},
+                            {"quoted note at the cut, read ahead", "\n", true, true}};
     for (const Shape& shape : shapes) {
         m_Pool.Clear(false, true, false);
         constexpr size_t Notes = 60000;
-        std::string bytes = std::string(qvLOG_HEADER) + shape.LineEnd;
         std::vector<std::string> expected;
-        for (size_t i = 0; i < Notes; ++i) {
-            std::string message = "note " + std::to_string(i) + " with some words to make the line longer";
-            std::string field = message;
-            if (shape.LongQuotedNoteAtTheCut && i == Notes * 2 / 5 - 3000) {
-                message.clear();
-                for (int line = 0; line < 120000; ++line)
-                    message += "line " + std::to_string(line) + "\n";
-                field = "\"" + message + "\"";
-            }
-            bytes += std::to_string(1600000000000 + i * 1000) + ",2020-09-13,12:26:40,7A70-00000001," + field +
-                     ",Tour,1,tech" + shape.LineEnd;
-            expected.push_back(message);
-        }
+        const std::string bytes = LargeLog(Notes, shape.LineEnd, shape.LongQuotedNoteAtTheCut, expected);
         ASSERT_GT(bytes.size(), size_t{5} << 20);
         WriteBytes(m_Path, bytes);
         m_Log.SetPath(m_Path);
+        if (shape.ReadAhead)
+            m_Log.ReadAhead(m_Path);
         EXPECT_EQ(m_Log.Load(m_Path, false), Notes) << shape.Name;
         EXPECT_TRUE(Messages(m_Pool) == expected) << shape.Name;
+    }
+}
+
+// Between reading ahead and the load, without the lock, the file may gain
+// lines, be replaced by another copy's rewrite, or the user may read
+// another file first: the load gives exactly the file as it then stands.
+TEST_F(LogTest, ALoadAfterReadingAheadGivesTheFileAsItStandsThen)
+{
+    constexpr size_t Notes = 60000;
+    const auto line = [](const char* timestamp, const std::string& field) {
+        return std::string(timestamp) + ",2020-09-13,12:26:40,7A70-00000002," + field + ",Tour,2,tech\n";
+    };
+    struct Case {
+        const char* Name;
+        // The log as read ahead, and what is done to it before the load.
+        std::string AtReadAhead, AppendedAfter;
+        bool ReplacedAfter, ImportFirst;
+    };
+    std::vector<std::string> messages;
+    const std::string log = LargeLog(Notes, "\n", false, messages);
+    // Another copy is writing a note with line breaks when the log is read
+    // ahead: only its first line is there yet.
+    const std::string partly = line("1700000000000", "\"two\nlines\"");
+    std::string longText;
+    for (int i = 0; i < 150000; ++i)
+        longText += "line " + std::to_string(i) + ", more\n";
+    const std::string longPartly = line("1700000000000", "\"" + longText + "\"");
+    const size_t longWritten = longPartly.rfind("line 140000");
+    const Case cases[] = {
+        {"lines appended", log, line("1700000000000", "appended"), false, false},
+        {"a note with line breaks partly written", log + partly.substr(0, partly.find('\n') + 1),
+         partly.substr(partly.find('\n') + 1), false, false},
+        {"a note with line breaks longer than a piece partly written", log + longPartly.substr(0, longWritten),
+         longPartly.substr(longWritten), false, false},
+        {"replaced by a rewrite", log, "", true, false},
+        {"another file read first", log, "", false, true},
+    };
+    for (const Case& c : cases) {
+        m_Pool.Clear(false, true, false);
+        m_Log.ForgetAllPending();
+        std::filesystem::remove(m_Path);
+        WriteBytes(m_Path, c.AtReadAhead);
+        m_Log.SetPath(m_Path);
+        m_Log.ReadAhead(m_Path);
+        std::vector<std::string> expected = messages;
+        if (!c.AppendedAfter.empty()) {
+            AppendBytes(m_Path, c.AppendedAfter);
+            const std::string whole = c.AtReadAhead.substr(log.size()) + c.AppendedAfter;
+            expected.push_back(whole == partly ? "two\nlines" : whole == longPartly ? longText : "appended");
+        }
+        if (c.ReplacedAfter) {
+            const std::string replacement = m_Path + ".new";
+            // Longer than the log was, and with the same notes after its own.
+            WriteBytes(replacement, line("1500000000000", "new first") + log);
+            ASSERT_EQ(std::rename(replacement.c_str(), m_Path.c_str()), 0);
+            expected.insert(expected.begin(), "new first");
+        }
+        if (c.ImportFirst) {
+            const std::string other = m_Folder.File("other.csv");
+            WriteBytes(other, line("1500000000000", "imported"));
+            EXPECT_EQ(m_Log.Load(other, true), 1u) << c.Name;
+            expected.insert(expected.begin(), "imported");
+        }
+        m_Log.Load(m_Path, false);
+        EXPECT_TRUE(Messages(m_Pool) == expected) << c.Name << ": " << Messages(m_Pool).size() << " notes";
     }
 }
 
