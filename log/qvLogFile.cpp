@@ -249,7 +249,8 @@ void qvLogFile::ReadAhead(const wxString& path)
     // other threads make entries while this one goes on building windows.
     qvEntry::PrepareShape();
     ahead->Pieces = std::make_unique<qvPieceReader>(lines, 0, qvPieceReader::Bytes::MayGrow,
-                                                    std::thread::hardware_concurrency());
+                                                    std::thread::hardware_concurrency(),
+                                                    qvPieceReader::Helpers::InTheBackground);
     m_ReadAhead = std::move(ahead);
 }
 
@@ -296,7 +297,7 @@ size_t qvLogFile::ReadInto(std::string_view bytes, size_t from, bool skipDuplica
         return added;
     }
     // This thread and a helper make the pieces' notes.
-    qvPieceReader pieces(bytes, from, qvPieceReader::Bytes::Whole, 1);
+    qvPieceReader pieces(bytes, from, qvPieceReader::Bytes::Whole, 1, qvPieceReader::Helpers::AsBusyAsTheRest);
     from = pieces.HandOver(take);
     qvForEachRecord(bytes, from, readOne);
     return added;

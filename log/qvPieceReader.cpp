@@ -1,6 +1,9 @@
 #include "log/qvPieceReader.h"
 
 #include <algorithm>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "log/qvEntry.h"
 #include "log/qvLogBytes.h"
@@ -26,6 +29,14 @@ std::vector<size_t> CutsOf(std::string_view bytes, size_t from)
     return cuts;
 }
 
+// A helper in the background gives way to the threads of the program
+// that are not (a window being built and drawn comes first).
+void MoveThisThreadToTheBackground()
+{
+    constexpr int Nicer = 4;
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), Nicer);
+}
+
 } // namespace
 
 struct qvPieceReader::Piece {
@@ -36,7 +47,7 @@ struct qvPieceReader::Piece {
     std::atomic<bool> Made{false};
 };
 
-qvPieceReader::qvPieceReader(std::string_view bytes, size_t from, Bytes whole, unsigned helpers)
+qvPieceReader::qvPieceReader(std::string_view bytes, size_t from, Bytes whole, unsigned helpers, Helpers priority)
     : m_Bytes(bytes), m_MayGrow(whole == Bytes::MayGrow)
 {
     const std::vector<size_t> cuts = CutsOf(bytes, from);
@@ -47,7 +58,9 @@ qvPieceReader::qvPieceReader(std::string_view bytes, size_t from, Bytes whole, u
         m_Pieces.push_back(std::move(piece));
     }
     for (unsigned i = 0; i < helpers; ++i)
-        m_Helpers.emplace_back([this] {
+        m_Helpers.emplace_back([this, priority] {
+            if (priority == Helpers::InTheBackground)
+                MoveThisThreadToTheBackground();
             while (MakeNext()) {
             }
         });
@@ -82,17 +95,33 @@ bool qvPieceReader::MakeNext()
         entry->SetFromCsvFields(fields);
         piece.Notes.push_back(entry);
     }, &piece.QuoteNeverCloses);
-    piece.Made.store(true, std::memory_order_release);
+    {
+        const std::lock_guard<std::mutex> hold(m_MadeMutex);
+        piece.Made.store(true, std::memory_order_release);
+    }
+    m_PieceMade.notify_all();
     return true;
+}
+
+// While a piece is not made yet this thread makes the next one, unless the
+// helpers keep every core busy already: it would then only hold back the
+// notes it files.
+void qvPieceReader::WaitUntilMade(const Piece& piece)
+{
+    const bool helpersTakeEveryCore = m_Helpers.size() >= std::thread::hardware_concurrency();
+    while (!piece.Made.load(std::memory_order_acquire)) {
+        if (!helpersTakeEveryCore && MakeNext())
+            continue;
+        std::unique_lock<std::mutex> hold(m_MadeMutex);
+        m_PieceMade.wait(hold, [&] { return piece.Made.load(std::memory_order_acquire); });
+    }
 }
 
 size_t qvPieceReader::HandOver(const std::function<void(qvEntry*)>& take)
 {
     for (const auto& owned : m_Pieces) {
         Piece& piece = *owned;
-        while (!piece.Made.load(std::memory_order_acquire))
-            if (!MakeNext())
-                std::this_thread::yield();
+        WaitUntilMade(piece);
         if (piece.Reached != piece.End || (m_MayGrow && piece.QuoteNeverCloses)) {
             StopHelpers();
             return piece.Begin;

@@ -2,8 +2,10 @@
 #define QV_PIECE_READER_H
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -20,9 +22,11 @@ public:
     // What the bytes are: the whole file, or the lines a file held when it
     // was read without the lock, after which more may have been appended.
     enum class Bytes { Whole, MayGrow };
+    // Helpers in the background give way to the program's other threads.
+    enum class Helpers { AsBusyAsTheRest, InTheBackground };
     // The pieces cover bytes from from on; the bytes must stay readable
     // while the reader lives.
-    qvPieceReader(std::string_view bytes, size_t from, Bytes whole, unsigned helpers);
+    qvPieceReader(std::string_view bytes, size_t from, Bytes whole, unsigned helpers, Helpers priority);
     qvPieceReader(const qvPieceReader&) = delete;
     qvPieceReader& operator=(const qvPieceReader&) = delete;
     // Stops the helpers; notes not handed over are deleted.
@@ -41,6 +45,7 @@ public:
 private:
     struct Piece;
     bool MakeNext();
+    void WaitUntilMade(const Piece& piece);
     void StopHelpers();
 
     std::string_view m_Bytes;
@@ -49,6 +54,8 @@ private:
     std::atomic<size_t> m_NextToMake{0};
     std::atomic<bool> m_Stop{false};
     std::vector<std::thread> m_Helpers;
+    std::mutex m_MadeMutex;
+    std::condition_variable m_PieceMade;
 };
 
 #endif
