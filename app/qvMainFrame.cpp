@@ -121,7 +121,31 @@ qvMainFrame::qvMainFrame(const wxString& requestedLog, StartupLoad load)
     } else {
         m_StartupLoadWaiting = true;
         m_StartupLog = requestedLog;
+        NoteWhenTheListIsDrawn();
     }
+}
+
+void qvMainFrame::OfferNewLogOnceDrawn()
+{
+    m_SinceOffered.Start();
+    m_DrawnTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (m_ListDrawn || m_SinceOffered.Time() >= WaitForDrawnListAtMostMs)
+            OfferNewLogIfNone();
+        else
+            m_DrawnTimer.StartOnce(LookForDrawnListMs);
+    });
+    m_DrawnTimer.StartOnce(LookForDrawnListMs);
+}
+
+void qvMainFrame::NoteWhenTheListIsDrawn()
+{
+    // The list is drawn in windows of its own (its rows and its column
+    // headers); the panes are laid out before they are.
+    for (wxWindow* part : m_EntryList->GetList()->GetChildren())
+        part->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+            m_ListDrawn = true;
+            event.Skip();
+        });
 }
 
 void qvMainFrame::ReadStartupLogAhead(const wxString& requestedLog)

@@ -4,6 +4,7 @@
 #include <wx/aui/aui.h>
 #include <wx/frame.h>
 #include <wx/imaglist.h>
+#include <wx/stopwatch.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
 
@@ -55,6 +56,10 @@ public:
     // command line that does not exist yet as a new log, asks for a folder
     // when there is still no log, then gives the window the keyboard focus.
     void OfferNewLogIfNone();
+    // At start-up, with LoadAfterShown: OfferNewLogIfNone once the window
+    // has been drawn, so that the user sees the log coming in. A window
+    // that is not drawn (shown elsewhere) holds it back only so long.
+    void OfferNewLogOnceDrawn();
     // path with ".csv" added when it has no extension.
     static wxString WithCsvExtension(const wxString& path);
     // Says something in the status bar for a few seconds.
@@ -137,6 +142,11 @@ private:
     void ShowLoadProgress(const wxString& path, size_t notesRead);
     void LoadLastLog();
     void ReadStartupLogAhead(const wxString& requestedLog);
+    void NoteWhenTheListIsDrawn();
+    // The list is drawn once the window manager has mapped the window and
+    // the toolkit has laid it out; until then this looks now and then.
+    static constexpr int LookForDrawnListMs = 20;
+    static constexpr long WaitForDrawnListAtMostMs = 2000;
     bool OfferRequestedLogAsNew();
     void RestoreNetworkInterface();
     void AnnounceOnChosenInterface();
@@ -190,6 +200,9 @@ private:
     wxString m_Notice;
     wxString m_OfferedNewLog; // named on the command line, not there yet
     bool m_StartupLoadWaiting = false;
+    bool m_ListDrawn = false;
+    wxTimer m_DrawnTimer;
+    wxStopWatch m_SinceOffered;
     wxString m_StartupLog;
     long m_NoticeUntil = 0;
     static constexpr long NoticeSeconds = 8;

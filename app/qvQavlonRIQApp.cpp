@@ -2,7 +2,6 @@
 
 #include <wx/log.h>
 #include <wx/sysopt.h>
-#include <wx/weakref.h>
 
 #include "app/qvCommandLine.h"
 #include "app/qvMainFrame.h"
@@ -18,11 +17,7 @@ bool qvQavlonRIQApp::OnInit()
     // questions come after that: the user sees what is asking.
     m_Frame = new qvMainFrame(m_RequestedLog, qvMainFrame::LoadAfterShown);
     m_Frame->Show(true);
-    m_StartTimer.Bind(wxEVT_TIMER, [frame = wxWeakRef<qvMainFrame>(m_Frame)](wxTimerEvent&) {
-        if (frame)
-            frame->OfferNewLogIfNone();
-    });
-    m_StartTimer.StartOnce(ShownWithinMs);
+    m_Frame->OfferNewLogOnceDrawn();
     return true;
 }
 

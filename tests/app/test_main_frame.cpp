@@ -257,8 +257,9 @@ TEST(StartUp, WithoutALastLogTheShownWindowAsksForAFolderAndMakesIt)
 }
 
 // The program's start: a large last log is read behind the window while it
-// is built, before the window's property grid exists. Every note comes in,
-// and a selected note shows in the grid, the early ones too.
+// is built, before the window's property grid exists, and taken in once the
+// window has been drawn. Every note comes in, and a selected note shows in
+// the grid, the early ones too.
 TEST(StartUp, ALargeLastLogReadWhileTheWindowIsBuiltComesInWhole)
 {
     TempFolder folder;
@@ -272,9 +273,10 @@ TEST(StartUp, ALargeLastLogReadWhileTheWindowIsBuiltComesInWhole)
     WriteBytes(path, bytes);
     SetLastFile(path);
     auto* frame = new qvMainFrame(wxString(), qvMainFrame::LoadAfterShown);
+    frame->OfferNewLogOnceDrawn();
+    EXPECT_FALSE(WaitFor([] { return g_Pool->GetCount() > 0; }, 300)) << "read before the window was drawn";
     frame->Show(true);
-    Pump();
-    frame->OfferNewLogIfNone(); // nothing to ask: no dialog may come
+    ASSERT_TRUE(WaitFor([] { return g_Pool->GetCount() > 0; }, 1500)) << "not read once the window was drawn";
     ASSERT_EQ(g_Pool->GetCount(), Notes);
     std::vector<bxObjectWithProperties*> notes;
     for (bxObjectWithProperties* object : g_Pool->GetObjects()) {
