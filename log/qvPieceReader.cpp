@@ -108,7 +108,7 @@ bool qvPieceReader::MakeNext()
 // notes it files.
 void qvPieceReader::WaitUntilMade(const Piece& piece)
 {
-    const bool helpersTakeEveryCore = m_Helpers.size() >= std::thread::hardware_concurrency();
+    const bool helpersTakeEveryCore = !m_Helpers.empty() && m_Helpers.size() >= std::thread::hardware_concurrency();
     while (!piece.Made.load(std::memory_order_acquire)) {
         if (!helpersTakeEveryCore && MakeNext())
             continue;

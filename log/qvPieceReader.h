@@ -14,8 +14,9 @@ class qvEntry;
 
 // Makes the notes of a large log in pieces of about a megabyte, cut at line
 // starts, on helper threads: whichever thread is free makes the next piece
-// not yet made. HandOver then gives the notes away in file order, making
-// pieces itself while it waits for the next one.
+// not yet made. HandOver then gives the notes away in file order; while it
+// waits for the next piece it makes one itself, unless the helpers keep
+// every core busy.
 class qvPieceReader
 {
 public:

@@ -149,6 +149,16 @@ void bxFilterList::LetGoOfHidden(const Objects& all, const std::vector<bxObjectW
     }
 }
 
+void bxFilterList::HighlightSelectedObjects()
+{
+    const std::vector<bxObjectWithProperties*>& rows = m_List->Rows();
+    std::vector<long> selected;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i] && rows[i]->IsSelected())
+            selected.push_back(static_cast<long>(i));
+    m_List->SetSelectedRowsQuietly(selected);
+}
+
 bool bxFilterList::ShowsWholePool() const
 {
     return m_WholePoolAt && m_ObjectPool && *m_WholePoolAt == m_ObjectPool->GetObjects().Changes() &&
@@ -198,20 +208,22 @@ void bxFilterList::RefreshList()
     m_List->Freeze();
     if (wholePool.empty())
         LetGoOfHidden(m_ObjectPool->GetObjects(), passing, false);
-    std::vector<long> selected;
+    bool anySelected = false;
     for (size_t i = 0; i < passing.size(); ++i) {
         if (i + ObjectsAhead < passing.size())
             __builtin_prefetch(passing[i + ObjectsAhead]);
         passing[i]->AddReference(this);
-        if (passing[i]->IsSelected())
-            selected.push_back(static_cast<long>(i));
+        anySelected = anySelected || passing[i]->IsSelected();
     }
     if (passing.size() == count)
         m_WholePoolAt = m_ObjectPool->GetObjects().Changes();
     m_List->SetRows(std::move(passing));
-    if (!selected.empty())
-        m_List->SetSelectedRowsQuietly(selected);
+    // Sorted before any row is highlighted: the toolkit looks up a row's
+    // highlight in a list it searches from the start, so carrying many
+    // highlighted rows through the sort would take minutes.
     m_List->SortByColumn(-1, m_List->IsSortAscending());
+    if (anySelected)
+        HighlightSelectedObjects();
     m_List->Thaw();
     if (m_List->GetRowCount() > 0)
         m_List->EnsureVisible(0);

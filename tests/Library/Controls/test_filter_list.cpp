@@ -337,6 +337,35 @@ TEST_F(FilterListTest, TypingIntoALongListIsAnsweredAtOnce)
     EXPECT_EQ(List().GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED), 1) << "the next row beginning with 1";
 }
 
+// Ctrl+A over a filtered list, then the filter cleared: the notes selected
+// stay highlighted among all the others, at once. The toolkit looks up each
+// highlighted row in a list it searches from the start; re-sorting the
+// rows with 400,000 of a million highlighted took minutes.
+TEST_F(FilterListTest, ClearingTheFilterAfterSelectingAllIsAnsweredAtOnce)
+{
+    const int count = 150000;
+    m_Pool.BeginUpdate();
+    for (int i = 0; i < count; ++i)
+        Add(std::to_string(1000000 + i).c_str(), "7A70-00000001", i % 5 < 2 ? "lamp" : "fan");
+    m_Pool.EndUpdate();
+    ClickHeader(0);
+    TypeFilter("lamp");
+    m_List->GetFilterCombo()->ApplyTypedText();
+    ASSERT_EQ(List().GetItemCount(), count * 2 / 5);
+    List().SelectAllRows();
+    TypeFilter("");
+    const auto start = std::chrono::steady_clock::now();
+    m_List->GetFilterCombo()->ApplyTypedText();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 1.0);
+    ASSERT_EQ(List().GetItemCount(), count);
+    EXPECT_EQ(List().GetSelectedItemCount(), count * 2 / 5);
+    for (long row = 0; row < 20; ++row) {
+        const auto* note = static_cast<qvEntry*>(List().GetObject(row));
+        EXPECT_EQ(List().IsRowSelected(row), note->Message().GetUtf8() == "lamp") << "row " << row;
+    }
+}
+
 TEST_F(FilterListTest, CompletionSuggestsAHeadingInGrey)
 {
     bxFilterComboCtrl* filter = m_List->GetFilterCombo();
