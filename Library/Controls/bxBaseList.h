@@ -35,7 +35,7 @@ public:
     std::vector<bxObjectWithProperties*>& Rows() { return m_Rows; }
     const std::vector<bxObjectWithProperties*>& Rows() const { return m_Rows; }
     bool IsRowSelected(long row) const { return GetItemState(row, wxLIST_STATE_SELECTED) != 0; }
-    std::vector<long> GetSelectedRows() const;
+    virtual std::vector<long> GetSelectedRows() const;
     // A cell's whole text, line breaks included.
     wxString GetCellText(long row, long column) const;
     // What a line break looks like in a one-line cell.

@@ -89,6 +89,17 @@ long bxBaseListPropertyGrid::InsertRowSorted(bxObjectWithProperties* object)
     return row;
 }
 
+std::vector<long> bxBaseListPropertyGrid::GetSelectedRows() const
+{
+    if (m_SyncPending)
+        return bxBaseList::GetSelectedRows();
+    std::vector<long> rows;
+    for (size_t i = 0; i < Rows().size(); ++i)
+        if (Rows()[i] && Rows()[i]->IsSelected())
+            rows.push_back(static_cast<long>(i));
+    return rows;
+}
+
 long bxBaseListPropertyGrid::DeselectAll()
 {
     // The rows go first, all at once; then their objects, without a
@@ -236,8 +247,16 @@ void bxBaseListPropertyGrid::OnMouseEvent(wxMouseEvent& event)
                    (event.RightDown() ? MouseRight : 0) | (event.MiddleDown() ? MouseMiddle : 0);
     // A click may change many rows at once (a range, or all but one after
     // Ctrl+A) with no event per row: the objects follow the rows after it.
-    if (event.LeftDown() || event.LeftUp() || event.RightDown())
+    // A right click on a highlighted row leaves every row as it is.
+    if (event.LeftDown() || event.LeftUp() || (event.RightDown() && !IsOverHighlightedRow(event.GetPosition())))
         SyncObjectsSoon();
+}
+
+bool bxBaseListPropertyGrid::IsOverHighlightedRow(const wxPoint& where)
+{
+    int flags = 0;
+    const long row = HitTest(where, flags);
+    return row != wxNOT_FOUND && (flags & wxLIST_HITTEST_ONITEM) && IsRowSelected(row);
 }
 
 void bxBaseListPropertyGrid::OnKeyDown(wxKeyEvent& event)

@@ -19,6 +19,12 @@ public:
 
     bool DeleteColumn(int col) override;
     long DeselectAll() override;
+    // The highlighted rows. Since the objects follow the rows after every
+    // input (SyncObjectsToRows) and the rows follow the objects otherwise,
+    // the rows' objects tell, unless a sync is still due. The toolkit's own
+    // look-up of a row searches its whole list of highlighted rows: for a
+    // few hundred thousand of them over a long list that took minutes.
+    std::vector<long> GetSelectedRows() const override;
     void OnItemSelected(wxListEvent& event) override;
     void OnItemDeselected(wxListEvent& event) override;
 
@@ -60,6 +66,7 @@ public:
     void SyncObjectsToRows();
 
 private:
+    bool IsOverHighlightedRow(const wxPoint& where);
     void FollowSortHeading();
     // Once the events of the gesture at hand are handled.
     void SyncObjectsSoon();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <chrono>
 
 #include <wx/frame.h>
@@ -364,6 +366,30 @@ TEST_F(FilterListTest, ClearingTheFilterAfterSelectingAllIsAnsweredAtOnce)
         const auto* note = static_cast<qvEntry*>(List().GetObject(row));
         EXPECT_EQ(List().IsRowSelected(row), note->Message().GetUtf8() == "lamp") << "row " << row;
     }
+
+    // With those rows highlighted, what reads them is answered at once too:
+    // a note arriving among them, and the rows a menu or Delete works on.
+    auto timed = [](const std::function<void()>& work) {
+        const auto begin = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    };
+    qvEntry* arriving = nullptr;
+    EXPECT_LT(timed([&] { arriving = Add("1075000", "7A70-00000002", "arriving in the middle"); }), 1.0);
+    ASSERT_EQ(List().GetItemCount(), count + 1);
+    const long arrived = List().FindRow(arriving);
+    EXPECT_FALSE(List().IsRowSelected(arrived));
+    for (long row : {arrived - 2, arrived - 1, arrived + 1, arrived + 2}) {
+        const auto* note = static_cast<qvEntry*>(List().GetObject(row));
+        EXPECT_EQ(List().IsRowSelected(row), note->Message().GetUtf8() == "lamp") << "row " << row;
+    }
+    std::vector<long> rows;
+    EXPECT_LT(timed([&] { rows = List().GetSelectedRows(); }), 1.0);
+    std::vector<long> lampRows;
+    for (long row = 0; row < List().GetItemCount(); ++row)
+        if (static_cast<qvEntry*>(List().GetObject(row))->Message().GetUtf8() == "lamp")
+            lampRows.push_back(row);
+    EXPECT_EQ(rows, lampRows);
 }
 
 TEST_F(FilterListTest, CompletionSuggestsAHeadingInGrey)
