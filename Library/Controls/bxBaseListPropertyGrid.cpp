@@ -152,6 +152,9 @@ void bxBaseListPropertyGrid::SyncObjectsSoon()
 
 void bxBaseListPropertyGrid::SyncObjectsToRows()
 {
+    // With no input since the last sync the objects follow the rows already.
+    if (!m_SyncPending)
+        return;
     m_SyncPending = false;
     const size_t count = Rows().size();
     const long highlighted = GetSelectedItemCount();
@@ -263,9 +266,27 @@ void bxBaseListPropertyGrid::OnKeyDown(wxKeyEvent& event)
 {
     if (event.GetKeyCode() == 'A' && event.ControlDown())
         SelectAllRows();
-    else
+    else if (MayChangeRows(event.GetKeyCode()))
         SyncObjectsSoon();
     event.Skip();
+}
+
+// The keys the toolkit's list does nothing with: Delete (which removes the
+// selected notes), Backspace, Escape and a modifier pressed alone.
+bool bxBaseListPropertyGrid::MayChangeRows(int keyCode)
+{
+    switch (keyCode) {
+    case WXK_DELETE:
+    case WXK_NUMPAD_DELETE:
+    case WXK_BACK:
+    case WXK_ESCAPE:
+    case WXK_SHIFT:
+    case WXK_CONTROL:
+    case WXK_ALT:
+        return false;
+    default:
+        return true;
+    }
 }
 
 void bxBaseListPropertyGrid::OnObjectSelected(bxObjectWithProperties*)

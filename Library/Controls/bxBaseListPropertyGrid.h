@@ -67,6 +67,7 @@ public:
 
 private:
     bool IsOverHighlightedRow(const wxPoint& where);
+    static bool MayChangeRows(int keyCode);
     void FollowSortHeading();
     // Once the events of the gesture at hand are handled.
     void SyncObjectsSoon();

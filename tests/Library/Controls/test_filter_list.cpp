@@ -390,6 +390,22 @@ TEST_F(FilterListTest, ClearingTheFilterAfterSelectingAllIsAnsweredAtOnce)
         if (static_cast<qvEntry*>(List().GetObject(row))->Message().GetUtf8() == "lamp")
             lampRows.push_back(row);
     EXPECT_EQ(rows, lampRows);
+
+    // Delete, pressed in the list, takes exactly those notes.
+    wxWindow* rowsWindow = nullptr;
+    for (wxWindow* child : List().GetChildren())
+        if (!rowsWindow || child->GetSize().y > rowsWindow->GetSize().y)
+            rowsWindow = child;
+    ASSERT_NE(rowsWindow, nullptr);
+    wxKeyEvent press(wxEVT_KEY_DOWN);
+    press.m_keyCode = WXK_DELETE;
+    press.SetEventObject(rowsWindow);
+    EXPECT_LT(timed([&] { rowsWindow->GetEventHandler()->ProcessEvent(press); }), 1.0);
+    EXPECT_EQ(m_Pool.GetCount(), static_cast<size_t>(count + 1 - count * 2 / 5));
+    EXPECT_EQ(List().GetItemCount(), count + 1 - count * 2 / 5);
+    for (bxObjectWithProperties* object : m_Pool.GetObjects())
+        if (static_cast<qvEntry*>(object)->Message().GetUtf8() == "lamp")
+            ADD_FAILURE() << "a selected note is still there";
 }
 
 TEST_F(FilterListTest, CompletionSuggestsAHeadingInGrey)
