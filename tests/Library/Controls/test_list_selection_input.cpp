@@ -96,14 +96,15 @@ protected:
     {
         return Highlighted() == expected && Selected() == expected && InGrid() == expected;
     }
-    std::vector<std::string> ClickRow(long row, bool shift) const
+    std::vector<std::string> ClickRow(long row, bool shift) const { return ClickRowWith(row, shift ? "shift" : ""); }
+    std::vector<std::string> ClickRowWith(long row, const std::string& modifier) const
     {
         wxRect rect;
         List()->GetItemRect(row, rect);
         const wxPoint p = List()->ClientToScreen(rect.GetPosition() + wxPoint(30, rect.height / 2));
         std::vector<std::string> args = {"mousemove", "--sync", std::to_string(p.x), std::to_string(p.y)};
-        if (shift)
-            args.insert(args.end(), {"keydown", "shift", "click", "1", "keyup", "shift"});
+        if (!modifier.empty())
+            args.insert(args.end(), {"keydown", modifier, "click", "1", "keyup", modifier});
         else
             args.insert(args.end(), {"click", "1"});
         return args;
@@ -126,6 +127,17 @@ TEST_F(ListSelectionInputTest, ClicksCtrlAAndShiftRangesKeepRowsObjectsAndGridIn
     EXPECT_TRUE(WaitFor([&] { return InStep(RowObjects(5, 9)); })) << "a shift range: rows 5 to 9";
     g_PropertyGrid->Tick();
     EXPECT_EQ(g_PropertyGrid->GetObjects().size(), 5u);
+
+    // Ctrl+click takes one row out of the range, and puts another in.
+    ObjectSet withoutSeven = RowObjects(5, 9);
+    withoutSeven.erase(List()->GetObject(7));
+    ObjectSet withTwelve = withoutSeven;
+    withTwelve.insert(List()->GetObject(12));
+    UserScript toggles;
+    toggles.When("rows 5 to 9", [&] { return InStep(RowObjects(5, 9)); }, [this] { return ClickRowWith(7, "ctrl"); })
+        .When("row 7 out", [&] { return InStep(withoutSeven); }, [this] { return ClickRowWith(12, "ctrl"); });
+    RunScript(toggles);
+    EXPECT_TRUE(WaitFor([&] { return InStep(withTwelve); })) << "row 12 in";
 }
 
 TEST_F(ListSelectionInputTest, AFilterChangeKeepsTheSelectedNotesThatStillPassAndNothingElse)
