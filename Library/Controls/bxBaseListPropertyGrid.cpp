@@ -91,8 +91,11 @@ long bxBaseListPropertyGrid::InsertRowSorted(bxObjectWithProperties* object)
 
 std::vector<long> bxBaseListPropertyGrid::GetSelectedRows() const
 {
-    if (m_SyncPending)
-        return bxBaseList::GetSelectedRows();
+    return m_SyncPending ? bxBaseList::GetSelectedRows() : RowsOfSelectedObjects();
+}
+
+std::vector<long> bxBaseListPropertyGrid::RowsOfSelectedObjects() const
+{
     std::vector<long> rows;
     for (size_t i = 0; i < Rows().size(); ++i)
         if (Rows()[i] && Rows()[i]->IsSelected())
@@ -255,7 +258,7 @@ void bxBaseListPropertyGrid::OnMouseEvent(wxMouseEvent& event)
         SyncObjectsSoon();
 }
 
-bool bxBaseListPropertyGrid::IsOverHighlightedRow(const wxPoint& where)
+bool bxBaseListPropertyGrid::IsOverHighlightedRow(const wxPoint& where) const
 {
     int flags = 0;
     const long row = HitTest(where, flags);

@@ -25,6 +25,8 @@ public:
     // look-up of a row searches its whole list of highlighted rows: for a
     // few hundred thousand of them over a long list that took minutes.
     std::vector<long> GetSelectedRows() const override;
+    // The rows whose objects are selected, whatever is highlighted.
+    std::vector<long> RowsOfSelectedObjects() const;
     void OnItemSelected(wxListEvent& event) override;
     void OnItemDeselected(wxListEvent& event) override;
 
@@ -66,7 +68,7 @@ public:
     void SyncObjectsToRows();
 
 private:
-    bool IsOverHighlightedRow(const wxPoint& where);
+    bool IsOverHighlightedRow(const wxPoint& where) const;
     static bool MayChangeRows(int keyCode);
     void FollowSortHeading();
     // Once the events of the gesture at hand are handled.

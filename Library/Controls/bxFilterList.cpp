@@ -149,16 +149,6 @@ void bxFilterList::LetGoOfHidden(const Objects& all, const std::vector<bxObjectW
     }
 }
 
-void bxFilterList::HighlightSelectedObjects()
-{
-    const std::vector<bxObjectWithProperties*>& rows = m_List->Rows();
-    std::vector<long> selected;
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (rows[i] && rows[i]->IsSelected())
-            selected.push_back(static_cast<long>(i));
-    m_List->SetSelectedRowsQuietly(selected);
-}
-
 bool bxFilterList::ShowsWholePool() const
 {
     return m_WholePoolAt && m_ObjectPool && *m_WholePoolAt == m_ObjectPool->GetObjects().Changes() &&
@@ -223,7 +213,7 @@ void bxFilterList::RefreshList()
     // highlighted rows through the sort would take minutes.
     m_List->SortByColumn(-1, m_List->IsSortAscending());
     if (anySelected)
-        HighlightSelectedObjects();
+        m_List->SetSelectedRowsQuietly(m_List->RowsOfSelectedObjects());
     m_List->Thaw();
     if (m_List->GetRowCount() > 0)
         m_List->EnsureVisible(0);

@@ -74,8 +74,6 @@ private:
     void DispatchColumnRightClick(wxListEvent& event) { OnColumnRightClick(event); }
     void ClearRows();
     // Whether the list's rows are every object of the pool, in its order.
-    // Highlights the rows whose objects are selected.
-    void HighlightSelectedObjects();
     bool ShowsWholePool() const;
     // After a pool change the list followed: whether it still shows it whole.
     void KeepWholePoolMark();
