@@ -28,14 +28,18 @@ unshare -rn sh -c '
       start=\$(ms)
       XDG_CONFIG_HOME=\"$WORK/config-\$log\" \"$BUILD/QavlonRIQ\" >/dev/null 2>&1 &
       app=\$!
-      xdotool search --sync --onlyvisible --name \"^Qavlon R!Q\\\$\" >/dev/null
+      # Looked for every 10 ms: xdotool --sync looks only every half second.
+      until xdotool search --onlyvisible --name \"^Qavlon R!Q\\\$\" >/dev/null 2>&1; do sleep 0.01; done
       shown=\$(ms)
-      # Idle: no CPU time used over three samples 100 ms apart.
+      # Idle: six samples 50 ms apart with at most one clock tick (10 ms) of
+      # CPU time each; the time is the end of the last busier sample. The
+      # once-a-second announce takes about a millisecond and now and then
+      # is charged a whole tick, which is not the load going on.
       last=\$(cpu \$app); quiet=0; idle=\$(ms)
-      while [ \$quiet -lt 3 ]; do
-        sleep 0.1
+      while [ \$quiet -lt 6 ]; do
+        sleep 0.05
         now=\$(cpu \$app)
-        if [ \"\$now\" = \"\$last\" ]; then quiet=\$((quiet + 1)); else quiet=0; idle=\$(ms); fi
+        if [ \$((now - last)) -le 1 ]; then quiet=\$((quiet + 1)); else quiet=0; idle=\$(ms); fi
         last=\$now
       done
       rss=\$(awk \"/^VmRSS/ {print \\\$2}\" /proc/\$app/status)
