@@ -72,7 +72,7 @@ wxString qvVersionText()
     return wxString(QV_VERSION) + " (" + date + ")";
 }
 
-qvMainFrame::qvMainFrame(const wxString& requestedLog, StartupLoad load)
+qvMainFrame::qvMainFrame(const wxString& requestedLog, StartupLoad load, std::unique_ptr<qvLogReadAhead> readAhead)
     : wxFrame(nullptr, wxID_ANY, "Qavlon R!Q", wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE, "frame"),
       m_AuiManager(nullptr, wxAUI_MGR_DEFAULT),
       m_Timer(this, ID_TIMER),
@@ -84,10 +84,8 @@ qvMainFrame::qvMainFrame(const wxString& requestedLog, StartupLoad load)
     g_MainFrame = this;
     CreatePool();
     m_Config = qvCreateConfigStore();
-    // The log's notes are made on the other cores while the window is
-    // built and first drawn.
     if (load == LoadAfterShown)
-        ReadStartupLogAhead(requestedLog);
+        m_Log->TakeReadAhead(std::move(readAhead));
     CreatePropertyGrid();
     SetUpDockingManager();
     CreateEntryList();
@@ -148,11 +146,16 @@ void qvMainFrame::NoteWhenTheListIsDrawn()
         });
 }
 
-void qvMainFrame::ReadStartupLogAhead(const wxString& requestedLog)
+std::unique_ptr<qvLogReadAhead> qvMainFrame::ReadStartupLogAhead(const wxString& requestedLog)
 {
-    const wxString path = requestedLog.empty() ? m_Config->Read(qvCONFIG_LAST_FILE, wxString()) : requestedLog;
-    if (!path.empty() && wxFileName::FileExists(path))
-        m_Log->ReadAhead(path);
+    wxString path = requestedLog;
+    if (path.empty()) {
+        const std::unique_ptr<wxConfigBase> config(qvCreateConfigStore());
+        path = config->Read(qvCONFIG_LAST_FILE, wxString());
+    }
+    if (path.empty() || !wxFileName::FileExists(path))
+        return nullptr;
+    return qvLogFile::ReadAhead(path);
 }
 
 qvMainFrame::~qvMainFrame()

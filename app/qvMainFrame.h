@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Library/Controls/bxNICSelectionDialog.h"
+#include "log/qvLogFile.h"
 #include "net/qvZelNETSocket.h"
 
 class wxConfigBase;
@@ -21,7 +22,6 @@ class wxTextCtrl;
 class bxObjectWithProperties;
 class bxFilterList;
 class qvEntry;
-class qvLogFile;
 class wxHtmlEasyPrinting;
 struct qvShownTable;
 struct qvLabel;
@@ -38,8 +38,11 @@ public:
     // last one (and asked about, when it does not exist yet). With
     // LoadAfterShown the log is read by OfferNewLogIfNone, once the window
     // can be seen, instead of before it appears.
+    // readAhead: the notes of the start-up log read ahead while the window
+    // is built (see ReadStartupLogAhead), taken by a LoadAfterShown.
     enum StartupLoad { LoadNow, LoadAfterShown };
-    explicit qvMainFrame(const wxString& requestedLog = wxString(), StartupLoad load = LoadNow);
+    explicit qvMainFrame(const wxString& requestedLog = wxString(), StartupLoad load = LoadNow,
+                         std::unique_ptr<qvLogReadAhead> readAhead = nullptr);
     ~qvMainFrame() override;
 
     wxConfigBase* GetConfig() const { return m_Config; }
@@ -60,6 +63,10 @@ public:
     // has been drawn, so that the user sees the log coming in. A window
     // that is not drawn (shown elsewhere) holds it back only so long.
     void OfferNewLogOnceDrawn();
+    // Starts reading the log a window with this requestedLog would open at
+    // start-up (the last one, when none is requested) on helper threads, so
+    // that its notes are made while the window is being built.
+    static std::unique_ptr<qvLogReadAhead> ReadStartupLogAhead(const wxString& requestedLog);
     // path with ".csv" added when it has no extension.
     static wxString WithCsvExtension(const wxString& path);
     // Says something in the status bar for a few seconds.
@@ -141,7 +148,6 @@ private:
     void LoadStartupLog(const wxString& requestedLog);
     void ShowLoadProgress(const wxString& path, size_t notesRead);
     void LoadLastLog();
-    void ReadStartupLogAhead(const wxString& requestedLog);
     void NoteWhenTheListIsDrawn();
     // The list is drawn once the window manager has mapped the window and
     // the toolkit has laid it out; until then this looks now and then.

@@ -14,8 +14,10 @@ bool qvQavlonRIQApp::OnInit()
     delete wxLog::SetActiveTarget(nullptr);
     wxSystemOptions::SetOption("mac.listctrl.always_use_generic", 1);
     // The window shows at once; the log is read once it can be seen, and
-    // questions come after that: the user sees what is asking.
-    m_Frame = new qvMainFrame(m_RequestedLog, qvMainFrame::LoadAfterShown);
+    // questions come after that: the user sees what is asking. Its notes
+    // are made on the other cores from now on, while the window is built.
+    m_Frame = new qvMainFrame(m_RequestedLog, qvMainFrame::LoadAfterShown,
+                              qvMainFrame::ReadStartupLogAhead(m_RequestedLog));
     m_Frame->Show(true);
     m_Frame->OfferNewLogOnceDrawn();
     return true;

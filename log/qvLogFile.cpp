@@ -46,14 +46,11 @@ mode_t NewFileMode()
 } // namespace
 
 
-// A log being read ahead: the file as it was mapped then, what of it the
-// pieces cover, and the pieces.
-struct qvLogFile::ReadAheadOf {
-    explicit ReadAheadOf(const std::string& realFile) : File(realFile) {}
-    qvMappedFile File;
-    qvFileMark Covered;
-    std::unique_ptr<qvPieceReader> Pieces;
-};
+qvLogReadAhead::qvLogReadAhead(const std::string& realFile) : File(realFile)
+{
+}
+
+qvLogReadAhead::~qvLogReadAhead() = default;
 
 qvLogFile::qvLogFile(bxSortedPool& pool) : m_Pool(pool)
 {
@@ -235,15 +232,14 @@ bool WorthReadingInPieces(size_t bytes)
 
 } // namespace
 
-void qvLogFile::ReadAhead(const wxString& path)
+std::unique_ptr<qvLogReadAhead> qvLogFile::ReadAhead(const wxString& path)
 {
-    m_ReadAhead.reset();
-    auto ahead = std::make_unique<ReadAheadOf>(RealFile(path));
+    auto ahead = std::make_unique<qvLogReadAhead>(RealFile(path));
     // Without the lock another copy may be appending: its last line is
     // read under the lock, and so is any note it was writing then.
     const std::string_view lines = qvCompleteLines(ahead->File.Bytes());
     if (!ahead->File.IsOk() || !WorthReadingInPieces(lines.size()))
-        return;
+        return nullptr;
     ahead->Covered = qvFileMark::Of(ahead->File, lines);
     // Every entry takes the shape of the first: it is made here, before
     // other threads make entries while this one goes on building windows.
@@ -251,7 +247,7 @@ void qvLogFile::ReadAhead(const wxString& path)
     ahead->Pieces = std::make_unique<qvPieceReader>(lines, 0, qvPieceReader::Bytes::MayGrow,
                                                     std::thread::hardware_concurrency(),
                                                     qvPieceReader::Helpers::InTheBackground);
-    m_ReadAhead = std::move(ahead);
+    return ahead;
 }
 
 size_t qvLogFile::ReadInto(std::string_view bytes, size_t from, bool skipDuplicates, bool makePending,
@@ -367,7 +363,7 @@ size_t qvLogFile::Load(const wxString& path, bool importMode, const Progress& pr
     const qvMappedFile file(RealFile(path));
     // Notes read ahead serve only the current log, as long as the file
     // still starts with what they were read from.
-    std::unique_ptr<ReadAheadOf> ahead = std::move(m_ReadAhead);
+    std::unique_ptr<qvLogReadAhead> ahead = std::move(m_ReadAhead);
     size_t added = 0;
     if (file.IsOk()) {
         const std::string_view bytes = current && !locked ? qvCompleteLines(file.Bytes()) : file.Bytes();

@@ -20,6 +20,17 @@ class bxObjectWithProperties;
 class qvEntry;
 class qvPieceReader;
 
+// The notes of a large log being made on helper threads before the log is
+// loaded (a program starts reading its log before it builds its window):
+// the file as it was mapped then, what of it the pieces cover, and the
+// pieces.
+struct qvLogReadAhead {
+    explicit qvLogReadAhead(const std::string& realFile);
+    ~qvLogReadAhead();
+    qvMappedFile File;
+    qvFileMark Covered;
+    std::unique_ptr<qvPieceReader> Pieces;
+};
 
 // The notes log on disk and the entries still waiting to be written to it.
 // Knows nothing of windows: the main window's log operations delegate here.
@@ -71,11 +82,12 @@ public:
     // and then, so that a window can show that a large log is coming in.
     using Progress = std::function<void(size_t notesRead)>;
     size_t Load(const wxString& path, bool importMode, const Progress& progress = Progress());
-    // Starts making the notes of a large log on helper threads, for the
-    // Load of it that follows (a window reads ahead while it is built).
-    // Any Load takes them, or drops them when it reads another file or the
-    // file no longer starts as it did.
-    void ReadAhead(const wxString& path);
+    // Starts making the notes of a large log on helper threads, for a Load
+    // of it later; null when the log is too small to be worth it.
+    static std::unique_ptr<qvLogReadAhead> ReadAhead(const wxString& path);
+    // The next Load takes those notes, or drops them when it reads another
+    // file or the file no longer starts as it did.
+    void TakeReadAhead(std::unique_ptr<qvLogReadAhead> ahead) { m_ReadAhead = std::move(ahead); }
 
     // Notes read by an import (qvImport): how many the pool holds already
     // (every field equal; a note repeated in the list counts once as new),
@@ -149,8 +161,7 @@ private:
     // CSV lines of notes removed here since the last rewrite.
     std::unordered_multiset<std::string> m_RemovedNotes;
     bool m_TakingInFile = false;
-    struct ReadAheadOf;
-    std::unique_ptr<ReadAheadOf> m_ReadAhead;
+    std::unique_ptr<qvLogReadAhead> m_ReadAhead;
 };
 
 #endif

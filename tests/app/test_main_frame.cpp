@@ -272,7 +272,7 @@ TEST(StartUp, ALargeLastLogReadWhileTheWindowIsBuiltComesInWhole)
     ASSERT_GT(bytes.size(), size_t{5} << 20);
     WriteBytes(path, bytes);
     SetLastFile(path);
-    auto* frame = new qvMainFrame(wxString(), qvMainFrame::LoadAfterShown);
+    auto* frame = new qvMainFrame(wxString(), qvMainFrame::LoadAfterShown, qvMainFrame::ReadStartupLogAhead(wxString()));
     frame->OfferNewLogOnceDrawn();
     EXPECT_FALSE(WaitFor([] { return g_Pool->GetCount() > 0; }, 300)) << "read before the window was drawn";
     frame->Show(true);

@@ -150,7 +150,7 @@ TEST_F(LogTest, ALargeLogReadInPiecesGivesEveryNoteOnceInOrder)
         WriteBytes(m_Path, bytes);
         m_Log.SetPath(m_Path);
         if (shape.ReadAhead)
-            m_Log.ReadAhead(m_Path);
+            m_Log.TakeReadAhead(qvLogFile::ReadAhead(m_Path));
         EXPECT_EQ(m_Log.Load(m_Path, false), Notes) << shape.Name;
         EXPECT_TRUE(Messages(m_Pool) == expected) << shape.Name;
     }
@@ -196,7 +196,7 @@ TEST_F(LogTest, ALoadAfterReadingAheadGivesTheFileAsItStandsThen)
         std::filesystem::remove(m_Path);
         WriteBytes(m_Path, c.AtReadAhead);
         m_Log.SetPath(m_Path);
-        m_Log.ReadAhead(m_Path);
+        m_Log.TakeReadAhead(qvLogFile::ReadAhead(m_Path));
         std::vector<std::string> expected = messages;
         if (!c.AppendedAfter.empty()) {
             AppendBytes(m_Path, c.AppendedAfter);
