@@ -1,7 +1,6 @@
 #include "log/qvEntry.h"
 
 #include <atomic>
-#include <mutex>
 #include <wx/datetime.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
@@ -130,20 +129,12 @@ bxBlockAllocator& EntryBlocks()
     return *blocks;
 }
 
-// A large log is read by two threads, both making entries.
-std::mutex& EntryBlocksMutex()
-{
-    static std::mutex* mutex = new std::mutex;
-    return *mutex;
-}
-
 } // namespace
 
 void* qvEntry::operator new(size_t size)
 {
     if (size != sizeof(qvEntry))
         return ::operator new(size);
-    const std::lock_guard<std::mutex> hold(EntryBlocksMutex());
     return EntryBlocks().Allocate();
 }
 
@@ -153,7 +144,6 @@ void qvEntry::operator delete(void* block, size_t size)
         ::operator delete(block);
         return;
     }
-    const std::lock_guard<std::mutex> hold(EntryBlocksMutex());
     EntryBlocks().Free(block);
 }
 #endif

@@ -2,23 +2,37 @@
 
 #include "Library/Object/bxLargeBuffer.h"
 
-#include <cstdint>
 #include <new>
 
 namespace {
 
 constexpr size_t SlabSize = 16u << 20;
+constexpr size_t RunBytes = 64u << 10;
 
 size_t RoundUp(size_t size, size_t alignment)
 {
     return (size + alignment - 1) / alignment * alignment;
 }
 
+size_t BlockSizeFor(size_t size, size_t alignment)
+{
+    return RoundUp(size < sizeof(void*) ? sizeof(void*) : size, alignment < alignof(void*) ? alignof(void*) : alignment);
+}
+
+std::atomic<uint64_t> g_LastAllocatorId{0};
+
 } // namespace
 
+struct bxBlockAllocator::Run {
+    uint64_t Owner = 0;
+    char* Next = nullptr;
+    char* End = nullptr;
+};
+
 bxBlockAllocator::bxBlockAllocator(size_t blockSize, size_t alignment)
-    : m_BlockSize(RoundUp(blockSize < sizeof(void*) ? sizeof(void*) : blockSize,
-                          alignment < alignof(void*) ? alignof(void*) : alignment))
+    : m_BlockSize(BlockSizeFor(blockSize, alignment)),
+      m_RunSize(m_BlockSize >= RunBytes ? m_BlockSize : RunBytes / m_BlockSize * m_BlockSize),
+      m_Id(++g_LastAllocatorId)
 {
 }
 
@@ -32,17 +46,32 @@ void bxBlockAllocator::AddSlab()
     m_End = m_Next + SlabSize;
 }
 
+void bxBlockAllocator::TakeRun(Run& run)
+{
+    const std::lock_guard<std::mutex> hold(m_Mutex);
+    if (static_cast<size_t>(m_End - m_Next) < m_RunSize)
+        AddSlab();
+    run.Owner = m_Id;
+    run.Next = m_Next;
+    run.End = m_Next + m_RunSize;
+    m_Next += m_RunSize;
+}
+
 void* bxBlockAllocator::Allocate()
 {
-    if (m_FreeList) {
-        void* block = m_FreeList;
-        m_FreeList = *static_cast<void**>(block);
-        return block;
+    if (m_HasFree.load(std::memory_order_acquire)) {
+        const std::lock_guard<std::mutex> hold(m_Mutex);
+        if (void* block = m_FreeList) {
+            m_FreeList = *static_cast<void**>(block);
+            m_HasFree.store(m_FreeList != nullptr, std::memory_order_release);
+            return block;
+        }
     }
-    if (static_cast<size_t>(m_End - m_Next) < m_BlockSize)
-        AddSlab();
-    void* block = m_Next;
-    m_Next += m_BlockSize;
+    thread_local Run run;
+    if (run.Owner != m_Id || run.Next == run.End)
+        TakeRun(run);
+    void* block = run.Next;
+    run.Next += m_BlockSize;
     return block;
 }
 
@@ -50,6 +79,8 @@ void bxBlockAllocator::Free(void* block)
 {
     if (!block)
         return;
+    const std::lock_guard<std::mutex> hold(m_Mutex);
     *static_cast<void**>(block) = m_FreeList;
     m_FreeList = block;
+    m_HasFree.store(true, std::memory_order_release);
 }
