@@ -1,5 +1,6 @@
 #include "Library/Object/bxObjectSequence.h"
 
+#include "Library/Object/bxBlockAllocator.h"
 #include "Library/PropertyGridBaseClasses/bxProperty.h"
 
 bxSortDigest bxMakeSortDigest(const bxProperty& property, std::string_view* text)
@@ -38,6 +39,38 @@ int bxCompareSortDigests(const bxSortDigest& a, const bxSortDigest& b)
     return bxCompareTextDigests(a.TextDigest, b.TextDigest);
 }
 
+namespace {
+
+// Sanitizer builds give every block its own heap allocation, so that misuse
+// is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t FullBlockBytes = 0;
+#else
+constexpr size_t FullBlockBytes = bxObjectSequence::BlockLimit * sizeof(bxObjectSequence::Item);
+#endif
+
+bxBlockAllocator& FullBlocks()
+{
+    // Lives as long as the program: pools may be emptied in static destructors.
+    static bxBlockAllocator* blocks = new bxBlockAllocator(FullBlockBytes, 64);
+    return *blocks;
+}
+
+} // namespace
+
+void* bxObjectSequence::AllocateBlock(size_t bytes)
+{
+    return bytes == FullBlockBytes ? FullBlocks().Allocate() : ::operator new(bytes);
+}
+
+void bxObjectSequence::FreeBlock(void* memory, size_t bytes)
+{
+    if (bytes == FullBlockBytes)
+        FullBlocks().Free(memory);
+    else
+        ::operator delete(memory);
+}
+
 void bxObjectSequence::push_back(value_type object, const bxSortDigest& digest)
 {
     if (m_Blocks.empty() || m_Blocks.back().size() >= BlockLimit) {
@@ -55,27 +88,44 @@ void bxObjectSequence::insert(Position position, value_type object, const bxSort
         push_back(object, digest);
         return;
     }
-    std::vector<Item>& block = m_Blocks[position.Block];
+    if (m_Blocks[position.Block].size() >= BlockLimit)
+        position = MakeRoom(position);
+    Block& block = m_Blocks[position.Block];
     block.insert(block.begin() + static_cast<std::ptrdiff_t>(position.Offset), Item{object, digest});
     ++m_Size;
     ++m_Changes;
-    SplitIfFull(position.Block);
 }
 
-void bxObjectSequence::SplitIfFull(size_t index)
+// A log comes in nearly sorted: what is not appended goes a few places
+// before the end, and halving the blocks there would leave every block
+// behind half empty. So the objects after the place move to the front of
+// the next block when it has room for them; otherwise the last block is
+// cut at the place, and any other block in halves. No block grows past its
+// limit.
+bxObjectSequence::Position bxObjectSequence::MakeRoom(Position position)
 {
-    std::vector<Item>& block = m_Blocks[index];
-    if (block.size() <= BlockLimit)
-        return;
-    std::vector<Item> upper(block.begin() + static_cast<std::ptrdiff_t>(block.size() / 2), block.end());
-    block.resize(block.size() / 2);
+    Block& block = m_Blocks[position.Block];
+    const auto place = block.begin() + static_cast<std::ptrdiff_t>(position.Offset);
+    const size_t next = position.Block + 1;
+    if (next < m_Blocks.size() && m_Blocks[next].size() + (block.size() - position.Offset) <= BlockLimit) {
+        m_Blocks[next].insert(m_Blocks[next].begin(), place, block.end());
+        block.erase(place, block.end());
+        return position;
+    }
+    const size_t cut = next == m_Blocks.size() ? position.Offset : block.size() / 2;
+    Block upper;
     upper.reserve(BlockLimit);
-    m_Blocks.insert(m_Blocks.begin() + static_cast<std::ptrdiff_t>(index) + 1, std::move(upper));
+    upper.assign(block.begin() + static_cast<std::ptrdiff_t>(cut), block.end());
+    block.resize(cut);
+    m_Blocks.insert(m_Blocks.begin() + static_cast<std::ptrdiff_t>(next), std::move(upper));
+    if (position.Offset > cut)
+        return Position{next, position.Offset - cut};
+    return position;
 }
 
 void bxObjectSequence::erase(Position position)
 {
-    std::vector<Item>& block = m_Blocks[position.Block];
+    Block& block = m_Blocks[position.Block];
     block.erase(block.begin() + static_cast<std::ptrdiff_t>(position.Offset));
     --m_Size;
     ++m_Changes;

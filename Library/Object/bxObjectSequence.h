@@ -45,6 +45,33 @@ public:
         bxSortDigest Digest;
     };
 
+    // Where full-sized blocks take their memory: large slabs in huge pages,
+    // since a million objects fill hundreds of blocks, which would otherwise
+    // cost a page fault every 4 KB as they fill. Blocks of other sizes (a
+    // copy holds just its objects) come from the heap.
+    template <typename T>
+    struct BlockMemory {
+        using value_type = T;
+        BlockMemory() = default;
+        template <typename U>
+        BlockMemory(const BlockMemory<U>&)
+        {
+        }
+        T* allocate(size_t n) { return static_cast<T*>(AllocateBlock(n * sizeof(T))); }
+        void deallocate(T* memory, size_t n) { FreeBlock(memory, n * sizeof(T)); }
+        template <typename U>
+        bool operator==(const BlockMemory<U>&) const
+        {
+            return true;
+        }
+        template <typename U>
+        bool operator!=(const BlockMemory<U>&) const
+        {
+            return false;
+        }
+    };
+    using Block = std::vector<Item, BlockMemory<Item>>;
+
     struct Position {
         size_t Block = 0;
         size_t Offset = 0;
@@ -87,6 +114,8 @@ public:
     const_iterator begin() const { return const_iterator(this, Position{0, 0}); }
     const_iterator end() const { return const_iterator(this, Position{m_Blocks.size(), 0}); }
     size_t size() const { return m_Size; }
+    // How many blocks hold the objects: what they take in memory.
+    size_t BlockCount() const { return m_Blocks.size(); }
     bool empty() const { return m_Size == 0; }
     // Counts every change of what the sequence holds (not of its order): a
     // copy of its objects made at one count holds exactly them while the
@@ -155,7 +184,7 @@ public:
             step *= 2;
         }
         const size_t block = FirstSatisfying(low, high, [&](size_t b) { return newGoesBefore(m_Blocks[b].back()); });
-        const std::vector<Item>& objects = m_Blocks[block];
+        const Block& objects = m_Blocks[block];
         // Within the block, gallop back from its last object likewise.
         size_t last = objects.size() - 1; // satisfies
         size_t first = 0;
@@ -172,8 +201,10 @@ public:
         return Position{block, FirstSatisfying(first, last, [&](size_t i) { return newGoesBefore(objects[i]); })};
     }
 
-private:
+    // The most objects a block holds.
     static constexpr size_t BlockLimit = 2048;
+
+private:
     static constexpr size_t GallopLimit = 8;
 
     // The first index in [low, high] where holds is true; it is true at high.
@@ -190,9 +221,14 @@ private:
         return low;
     }
 
-    void SplitIfFull(size_t block);
+    // Makes room in the full block of position; returns where the object
+    // goes then.
+    Position MakeRoom(Position position);
 
-    std::vector<std::vector<Item>> m_Blocks;
+    static void* AllocateBlock(size_t bytes);
+    static void FreeBlock(void* memory, size_t bytes);
+
+    std::vector<Block> m_Blocks;
     size_t m_Size = 0;
     uint64_t m_Changes = 0;
 };

@@ -253,6 +253,36 @@ INSTANTIATE_TEST_SUITE_P(KeyOrders, RandomInsertions,
                                            std::vector<const char*>{"GenericUID", "GenericDescription"},
                                            std::vector<const char*>{"GenericNothing", "GenericDescription", "GenericNumber"}));
 
+// A log comes in nearly sorted: many notes share a time, in any order of
+// their UIDs, so some go a few places before the end. They land in order,
+// and the blocks behind stay full.
+TEST(SortedPool, ANearlySortedLogIsKeptInOrderInFullBlocks)
+{
+    std::mt19937 random(99);
+    std::vector<std::unique_ptr<Item>> items;
+    int time = 0;
+    for (int i = 0; i < 30000; ++i) {
+        time += random() % 3 == 0;
+        const wxString uid = wxString::Format("7A70-%08X", static_cast<unsigned>(random() % 5000));
+        items.push_back(std::make_unique<Item>("note", uid, time));
+    }
+    bxSortedPool pool;
+    pool.AddSortKey("GenericNumber");
+    pool.AddSortKey("GenericUID");
+    for (auto& item : items)
+        pool.InsertSorted(item.get(), false, false);
+
+    std::vector<const bxObjectWithProperties*> expected;
+    for (auto& item : items)
+        expected.push_back(item.get());
+    std::stable_sort(expected.begin(), expected.end(), [&](const bxObjectWithProperties* a, const bxObjectWithProperties* b) {
+        return pool.CompareObjects(*a, *b) < 0;
+    });
+    EXPECT_EQ(Contents(pool), expected);
+    EXPECT_LE(pool.GetObjects().BlockCount(), items.size() / (bxObjectSequence::BlockLimit - 16) + 1);
+    pool.Clear(false);
+}
+
 TEST(SortedPool, DeselectAllDeselectsEveryObject)
 {
     Item a("a", "1"), b("b", "2");
