@@ -430,6 +430,11 @@ void qvMainFrame::ShowLoadProgress(const wxString& path, size_t notesRead)
     wxStatusBar* bar = GetStatusBar();
     if (!bar || !IsShownOnScreen())
         return;
+    // Drawing the status bar takes a few milliseconds: a count every tenth
+    // of a second is enough to see the log coming in.
+    if (notesRead > 0 && m_LoadProgressShown.Time() < LoadProgressEveryMs)
+        return;
+    m_LoadProgressShown.Start();
     const wxString name = wxFileName(path).GetFullName();
     bar->SetStatusText(notesRead == 0 ? wxString::Format(_("Reading %s..."), name)
                                       : wxString::Format(_("Reading %s: %zu notes so far..."), name, notesRead),

@@ -147,6 +147,7 @@ private:
 
     void LoadStartupLog(const wxString& requestedLog);
     void ShowLoadProgress(const wxString& path, size_t notesRead);
+    static constexpr long LoadProgressEveryMs = 100;
     void LoadLastLog();
     void NoteWhenTheListIsDrawn();
     // The list is drawn once the window manager has mapped the window and
@@ -209,6 +210,7 @@ private:
     bool m_ListDrawn = false;
     wxTimer m_DrawnTimer;
     wxStopWatch m_SinceOffered;
+    wxStopWatch m_LoadProgressShown;
     wxString m_StartupLog;
     long m_NoticeUntil = 0;
     static constexpr long NoticeSeconds = 8;
