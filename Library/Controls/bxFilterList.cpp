@@ -1,6 +1,7 @@
 #include "Library/Controls/bxFilterList.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_set>
 #include <wx/clipbrd.h>
 #include <wx/config.h>
@@ -9,6 +10,8 @@
 #include <wx/stattext.h>
 
 #include "Library/Object/bxDebug.h"
+#include "Library/Object/bxInParts.h"
+#include "Library/Object/bxLargeBuffer.h"
 #include "Library/Object/bxPool.h"
 
 wxBEGIN_EVENT_TABLE(bxFilterList, wxPanel)
@@ -190,21 +193,17 @@ void bxFilterList::RefreshList()
     const size_t count = m_ObjectPool->GetCount();
     std::vector<bxObjectWithProperties*> passing;
     passing.reserve(count + count / 16 + 64);
+    bxAdviseHugePages(passing.data(), passing.capacity() * sizeof(passing[0]));
     m_FilterCombo->GetFilteredObjects(passing, wholePool.empty() ? nullptr : &wholePool);
     if (!wholePool.empty())
         LetGoOfHidden(wholePool, passing, true);
     if (m_ColumnLabels.empty())
         return;
     m_List->Freeze();
-    if (wholePool.empty())
+    // Rows taken from the pool itself hide no object when all of it passes.
+    if (wholePool.empty() && passing.size() < count)
         LetGoOfHidden(m_ObjectPool->GetObjects(), passing, false);
-    bool anySelected = false;
-    for (size_t i = 0; i < passing.size(); ++i) {
-        if (i + ObjectsAhead < passing.size())
-            __builtin_prefetch(passing[i + ObjectsAhead]);
-        passing[i]->AddReference(this);
-        anySelected = anySelected || passing[i]->IsSelected();
-    }
+    const bool anySelected = ReferenceRows(passing);
     if (passing.size() == count)
         m_WholePoolAt = m_ObjectPool->GetObjects().Changes();
     m_List->SetRows(std::move(passing));
@@ -217,6 +216,26 @@ void bxFilterList::RefreshList()
     m_List->Thaw();
     if (m_List->GetRowCount() > 0)
         m_List->EnsureVisible(0);
+}
+
+// A million rows' objects are each a wait on memory: each half of them is
+// done on its own core. The objects are distinct, and nothing else touches
+// them meanwhile.
+bool bxFilterList::ReferenceRows(const std::vector<bxObjectWithProperties*>& rows)
+{
+    std::atomic<bool> anySelected{false};
+    bxInParts(rows.size(), bxHalfwayPoint(rows.size(), ParallelReferenceFrom), [&](size_t begin, size_t end) {
+        bool selected = false;
+        for (size_t i = begin; i < end; ++i) {
+            if (i + ObjectsAhead < end)
+                __builtin_prefetch(rows[i + ObjectsAhead]);
+            rows[i]->AddReference(this);
+            selected = selected || rows[i]->IsSelected();
+        }
+        if (selected)
+            anySelected.store(true, std::memory_order_relaxed);
+    });
+    return anySelected.load();
 }
 
 void bxFilterList::AppendObject(bxObjectWithProperties* object)

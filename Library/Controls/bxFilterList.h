@@ -80,6 +80,10 @@ private:
     // Loops over a million objects ask for the one this far ahead, so
     // that it is in the cache by its turn.
     static constexpr size_t ObjectsAhead = 16;
+    static constexpr size_t ParallelReferenceFrom = 100000;
+    // Makes this list a referrer of every row's object; whether any of them
+    // is selected.
+    bool ReferenceRows(const std::vector<bxObjectWithProperties*>& rows);
     template <typename Objects>
     void LetGoOfHidden(const Objects& all, const std::vector<bxObjectWithProperties*>& passing, bool wereRows);
     int MeasureText(const wxString& text);

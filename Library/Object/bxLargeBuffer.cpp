@@ -37,3 +37,12 @@ void bxUnmapLarge(void* memory, size_t bytes)
     if (memory)
         munmap(memory, RoundedUp(bytes));
 }
+
+void bxAdviseHugePages(void* memory, size_t bytes)
+{
+    const uintptr_t start = reinterpret_cast<uintptr_t>(memory);
+    const uintptr_t first = (start + HugePage - 1) & ~(uintptr_t(HugePage) - 1);
+    const uintptr_t end = (start + bytes) & ~(uintptr_t(HugePage) - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}

@@ -16,6 +16,10 @@
 void* bxMapLarge(size_t bytes);
 // Gives back what bxMapLarge gave for the same number of bytes.
 void bxUnmapLarge(void* memory, size_t bytes);
+// Asks for huge pages under the whole 2 MB pages of memory from the heap
+// that has not been touched yet (a large array reserved and about to be
+// filled, whose type its users fix).
+void bxAdviseHugePages(void* memory, size_t bytes);
 
 // An allocator that maps arrays from bxLargeThreshold bytes on with
 // bxMapLarge and leaves smaller ones to the heap.

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "Library/Object/bxInParts.h"
 #include "Library/Object/bxLargeBuffer.h"
 #include "Library/Object/bxObjectSequence.h"
 #include "Library/PropertyGridBaseClasses/bxObjectWithProperties.h"
@@ -88,24 +89,10 @@ int CompareValues(const RowValue& a, const RowValue& b)
 // Below this many rows a sort is not worth a second thread.
 constexpr size_t ParallelSortThreshold = 50000;
 
-// Where [0, count) is cut for two threads; count when one does it all.
+// Where a sort's rows are cut for two threads.
 size_t HalfwayPoint(size_t count)
 {
-    return count < ParallelSortThreshold || std::thread::hardware_concurrency() < 2 ? count : count / 2;
-}
-
-// Runs work(begin, end) over [0, middle) and [middle, count), at once when
-// there are two parts.
-template <typename Work>
-void InParts(size_t count, size_t middle, Work work)
-{
-    if (middle == count) {
-        work(size_t{0}, count);
-        return;
-    }
-    std::thread helper([&] { work(middle, count); });
-    work(size_t{0}, middle);
-    helper.join();
+    return bxHalfwayPoint(count, ParallelSortThreshold);
 }
 
 // The rows in sorted order, each named by its place in values: a stable
@@ -116,7 +103,7 @@ bxLargeVector<uint32_t> OrderByKeys(const bxLargeVector<RowValue>& values, bool 
     const size_t count = values.size();
     const size_t middle = HalfwayPoint(count);
     bxLargeVector<SortKey> keys(count);
-    InParts(count, middle, [&](size_t begin, size_t end) {
+    bxInParts(count, middle, [&](size_t begin, size_t end) {
         for (size_t row = begin; row < end; ++row)
             keys[row] = SortKey{values[row].Digest, NextDigest(values[row]), static_cast<uint32_t>(row)};
     });
@@ -127,7 +114,7 @@ bxLargeVector<uint32_t> OrderByKeys(const bxLargeVector<RowValue>& values, bool 
         return ascending ? order < 0 : order > 0;
     };
     if (!std::is_sorted(keys.begin(), keys.end(), before)) {
-        InParts(count, middle, [&](size_t begin, size_t end) {
+        bxInParts(count, middle, [&](size_t begin, size_t end) {
             std::stable_sort(keys.begin() + static_cast<std::ptrdiff_t>(begin),
                              keys.begin() + static_cast<std::ptrdiff_t>(end), before);
         });
@@ -235,7 +222,7 @@ bxLargeVector<uint32_t> OrderPlainTexts(const bxLargeVector<uint32_t>& rows, con
         for (size_t i = from; i < to; ++i)
             SortRunFully(keys, runs[i], values, ascending);
     };
-    InParts(runs.size(), HalfwayPoint(rows.size()) == rows.size() ? runs.size() : firstOfHelper, sortRuns);
+    bxInParts(runs.size(), HalfwayPoint(rows.size()) == rows.size() ? runs.size() : firstOfHelper, sortRuns);
     bxLargeVector<uint32_t> order(keys.size());
     for (size_t i = 0; i < keys.size(); ++i)
         order[i] = keys[i].Row;
@@ -359,7 +346,7 @@ bool RowsInOrder(const std::vector<bxObjectWithProperties*>& rows, const wxStrin
     if (count < 2)
         return true;
     std::atomic<bool> outOfOrder{false};
-    InParts(count, HalfwayPoint(count), [&](size_t begin, size_t end) {
+    bxInParts(count, HalfwayPoint(count), [&](size_t begin, size_t end) {
         const bxPropertyLocator byLabel(heading, bxPropertyLocator::By::Label);
         const size_t first = begin == 0 ? 0 : begin - 1;
         RowValue previous = ReadRowValue(byLabel, rows[first]);
@@ -383,7 +370,7 @@ bxLargeVector<uint32_t> bxSortRows(std::vector<bxObjectWithProperties*>& rows, c
     if (RowsInOrder(rows, heading, ascending))
         return Unchanged(count);
     bxLargeVector<RowValue> values(count);
-    InParts(count, HalfwayPoint(count), [&](size_t begin, size_t end) {
+    bxInParts(count, HalfwayPoint(count), [&](size_t begin, size_t end) {
         const bxPropertyLocator byLabel(heading, bxPropertyLocator::By::Label);
         for (size_t row = begin; row < end; ++row) {
             ReadAhead(rows, row, end, byLabel);

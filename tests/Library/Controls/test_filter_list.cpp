@@ -366,6 +366,11 @@ TEST_F(FilterListTest, ClearingTheFilterAfterSelectingAllIsAnsweredAtOnce)
         const auto* note = static_cast<qvEntry*>(List().GetObject(row));
         EXPECT_EQ(List().IsRowSelected(row), note->Message().GetUtf8() == "lamp") << "row " << row;
     }
+    // The list follows every note it shows again, the hidden ones too.
+    size_t followed = 0;
+    for (bxObjectWithProperties* object : m_Pool.GetObjects())
+        followed += object->HasReference(m_List);
+    EXPECT_EQ(followed, static_cast<size_t>(count));
 
     // With those rows highlighted, what reads them is answered at once too:
     // a note arriving among them, and the rows a menu or Delete works on.
