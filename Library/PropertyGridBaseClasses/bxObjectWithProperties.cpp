@@ -247,11 +247,15 @@ void bxObjectWithProperties::SetSelected(bool selected, bool notify, int)
         grid->RemoveObject(this, true);
 }
 
+std::atomic<uint64_t> bxObjectWithProperties::s_ChangeMarks{0};
+
 void bxObjectWithProperties::SetChangedBy(void* changedBy, bool changed)
 {
     if (changedBy || m_HasChangedBy)
         m_HasChangedBy = ChangedByTable().Set(this, changedBy);
     m_Changed = changed;
+    if (changed)
+        s_ChangeMarks.fetch_add(1, std::memory_order_relaxed);
 }
 
 void bxObjectWithProperties::SetXmlName(const wxString& name)

@@ -1,6 +1,7 @@
 #ifndef BX_OBJECT_WITH_PROPERTIES_H
 #define BX_OBJECT_WITH_PROPERTIES_H
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 #include <wx/arrstr.h>
@@ -108,6 +109,10 @@ public:
 
     void SetChangedBy(void* changedBy, bool changed);
     void* GetChangedBy() const;
+    // Counts every time any object's changed flag is set: while it stands
+    // still, no object has become changed (a grid showing a million
+    // selected objects need not look at each of them ten times a second).
+    static uint64_t ChangeMarks() { return s_ChangeMarks.load(std::memory_order_relaxed); }
     bool IsChanged() const { return m_Changed; }
     bool IsSelected() const { return m_Selected; }
     void SetXmlName(const wxString& name);
@@ -151,6 +156,7 @@ private:
     GridEntry m_GridEntry = GridEntry::None;
     bool m_HasChangedBy : 1;
     bool m_HasUndoHolder : 1;
+    static std::atomic<uint64_t> s_ChangeMarks;
 
     wxDECLARE_DYNAMIC_CLASS(bxObjectWithProperties);
 };

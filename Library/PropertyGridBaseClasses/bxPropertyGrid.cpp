@@ -252,11 +252,15 @@ void bxPropertyGrid::RefreshValues()
         object->SetChangedBy(nullptr, false);
 }
 
-bool bxPropertyGrid::AnyForeignChange() const
+bool bxPropertyGrid::AnyForeignChange()
 {
+    const uint64_t marks = bxObjectWithProperties::ChangeMarks();
+    if (m_UnchangedAtMarks == marks)
+        return false;
     for (const bxObjectWithProperties* object : Objects())
         if (object->IsChanged() && object->GetChangedBy() != this)
             return true;
+    m_UnchangedAtMarks = marks;
     return false;
 }
 
@@ -266,6 +270,7 @@ void bxPropertyGrid::Tick()
         return;
     if (m_RebuildNeeded) {
         m_RebuildNeeded = false;
+        m_UnchangedAtMarks.reset(); // objects shown now may have changed before
         if (Objects().size() == 1)
             ShowObject(Objects().front());
         else

@@ -2,6 +2,7 @@
 #define BX_PROPERTY_GRID_H
 
 #include <functional>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 #include <wx/propgrid/propgrid.h>
@@ -54,7 +55,8 @@ private:
     void OnObjectDeleted(wxCommandEvent& event);
     void OnPropertyChanged(wxCommandEvent& event);
     void OnTimer(wxTimerEvent& event);
-    bool AnyForeignChange() const;
+    // Whether a shown object was changed by someone else than this grid.
+    bool AnyForeignChange();
     bool Forget(bxObjectWithProperties* object);
     bool IsBound(const bxObjectWithProperties* object) const;
     using wxPropertyGrid::IsShown; // the window's own, next to the one for objects
@@ -71,6 +73,9 @@ private:
     wxTimer m_Timer;
     bool m_RebuildNeeded = true;
     bool m_InChange = false;
+    // The count of change marks when the shown objects were last all found
+    // unchanged by others: until it moves they need no look.
+    std::optional<uint64_t> m_UnchangedAtMarks;
     wxString m_SavedState;
     bxUndoStack* m_UndoHolder = nullptr;
 

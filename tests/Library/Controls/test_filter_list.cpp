@@ -458,6 +458,38 @@ TEST_F(FilterListTest, TheColumnChooserRemovesAndAppendsColumns)
     EXPECT_NE(m_List->GetFilterCombo()->GetCandidates().Index("UID"), wxNOT_FOUND);
 }
 
+// Values changed elsewhere reach the grid at its next tick, however long it
+// has been idle, for one shown note or several.
+TEST_F(FilterListTest, TheGridShowsValuesChangedElsewhereAfterIdleTicks)
+{
+    qvEntry* a = Add("1", "A", "lamp");
+    qvEntry* b = Add("2", "B", "lamp");
+    int elsewhere = 0;
+    const auto changeElsewhere = [&](qvEntry* entry, const char* message) {
+        entry->Message().SetText(message);
+        entry->NotifyReferences(bxEVT_PROPERTY_CHANGED, &elsewhere, -1, "GenericMessage");
+    };
+    const auto shownMessage = [&] {
+        wxPGProperty* message = m_Grid->GetProperty("GenericMessage");
+        return !message ? wxString("(none)") : message->IsValueUnspecified() ? wxString("<..>") : message->GetValueAsString();
+    };
+    a->SetSelected(true, true, 0);
+    for (int tick = 0; tick < 3; ++tick)
+        m_Grid->Tick();
+    ASSERT_EQ(shownMessage(), "lamp");
+    changeElsewhere(a, "fan");
+    m_Grid->Tick();
+    EXPECT_EQ(shownMessage(), "fan");
+
+    b->SetSelected(true, true, 0);
+    for (int tick = 0; tick < 3; ++tick)
+        m_Grid->Tick();
+    ASSERT_EQ(shownMessage(), "<..>");
+    changeElsewhere(b, "fan");
+    m_Grid->Tick();
+    EXPECT_EQ(shownMessage(), "fan") << "equal again in both";
+}
+
 TEST_F(FilterListTest, RemoveTakesExactlyTheSelectedEntries)
 {
     std::vector<qvEntry*> entries;
