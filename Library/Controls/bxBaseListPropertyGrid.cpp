@@ -126,7 +126,8 @@ void bxBaseListPropertyGrid::OnItemSelected(wxListEvent& event)
         object->SetSelected(true, false, m_MouseFlags);
         OnObjectSelected(object);
     }
-    SyncObjectsSoon();
+    if (!m_RowEventsTellAll)
+        SyncObjectsSoon();
 }
 
 void bxBaseListPropertyGrid::OnItemDeselected(wxListEvent& event)
@@ -138,7 +139,8 @@ void bxBaseListPropertyGrid::OnItemDeselected(wxListEvent& event)
         object->SetSelected(false, false, m_ControlDown);
         OnObjectDeselected(object);
     }
-    SyncObjectsSoon();
+    if (!m_RowEventsTellAll)
+        SyncObjectsSoon();
 }
 
 void bxBaseListPropertyGrid::SyncObjectsSoon()
@@ -251,11 +253,48 @@ void bxBaseListPropertyGrid::OnMouseEvent(wxMouseEvent& event)
     m_MouseFlags = (event.ControlDown() ? MouseCtrl : 0) | (event.ShiftDown() ? MouseShift : 0) |
                    (event.AltDown() ? MouseAlt : 0) | (event.LeftDown() ? MouseLeft : 0) |
                    (event.RightDown() ? MouseRight : 0) | (event.MiddleDown() ? MouseMiddle : 0);
-    // A click may change many rows at once (a range, or all but one after
-    // Ctrl+A) with no event per row: the objects follow the rows after it.
-    // A right click on a highlighted row leaves every row as it is.
-    if (event.LeftDown() || event.LeftUp() || (event.RightDown() && !IsOverHighlightedRow(event.GetPosition())))
+    if (event.LeftDown())
+        FollowLeftClick(event);
+    // A plain click on a highlighted row among others highlights it alone
+    // when the button comes up.
+    else if (event.LeftUp() && !m_RowEventsTellAll)
         SyncObjectsSoon();
+    // A right click on a highlighted row leaves every row as it is.
+    else if (event.RightDown() && !IsOverHighlightedRow(event.GetPosition()))
+        SyncObjectsSoon();
+}
+
+// The objects follow what the toolkit's list is about to do with a left
+// click, without reading every row's highlight back where they can: the
+// toolkit looks a row's highlight up in a list of the highlighted rows it
+// searches from the start, so with many rows highlighted but not all, that
+// takes minutes.
+// - Ctrl+click on a row turns that row over, and reports it with an event.
+// - Shift+click on a row highlights the rows from the focused one to it as
+//   well; their objects are selected here, and any event for a row finds
+//   its object selected already.
+// - Any other click changes many rows at once with no event per row (all of
+//   them off and one on, mostly): the objects follow the rows afterwards,
+//   which then costs little.
+void bxBaseListPropertyGrid::FollowLeftClick(const wxMouseEvent& event)
+{
+    int flags = 0;
+    const long row = HitTest(event.GetPosition(), flags);
+    const bool onRow = row != wxNOT_FOUND && (flags & wxLIST_HITTEST_ONITEM);
+    const long focused = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    const bool multiple = !HasFlag(wxLC_SINGLE_SEL);
+    m_RowEventsTellAll = multiple && onRow && (event.CmdDown() || (event.ShiftDown() && focused != -1));
+    if (!m_RowEventsTellAll) {
+        SyncObjectsSoon();
+        return;
+    }
+    if (event.CmdDown())
+        return;
+    ++m_Quiet;
+    for (long r = std::min(row, focused); r <= std::max(row, focused); ++r)
+        if (bxObjectWithProperties* object = GetObject(r); object && !object->IsSelected())
+            object->SetSelected(true, false, m_MouseFlags);
+    --m_Quiet;
 }
 
 bool bxBaseListPropertyGrid::IsOverHighlightedRow(const wxPoint& where) const
@@ -267,6 +306,7 @@ bool bxBaseListPropertyGrid::IsOverHighlightedRow(const wxPoint& where) const
 
 void bxBaseListPropertyGrid::OnKeyDown(wxKeyEvent& event)
 {
+    m_RowEventsTellAll = false;
     if (event.GetKeyCode() == 'A' && event.ControlDown())
         SelectAllRows();
     else if (MayChangeRows(event.GetKeyCode()))

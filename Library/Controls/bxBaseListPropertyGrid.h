@@ -69,6 +69,7 @@ public:
 
 private:
     bool IsOverHighlightedRow(const wxPoint& where) const;
+    void FollowLeftClick(const wxMouseEvent& event);
     static bool MayChangeRows(int keyCode);
     void FollowSortHeading();
     // Once the events of the gesture at hand are handled.
@@ -90,6 +91,9 @@ private:
     bool m_ControlDown = false;
     int m_Quiet = 0;
     bool m_SyncPending = false;
+    // Set by a Ctrl+click or Shift+click on a row until the next key: the
+    // toolkit's events for single rows then tell every change.
+    bool m_RowEventsTellAll = false;
 
     wxDECLARE_EVENT_TABLE();
 };

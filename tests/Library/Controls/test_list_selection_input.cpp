@@ -3,6 +3,7 @@
 // highlighted rows are selected, and the property grid shows those notes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
@@ -47,7 +48,7 @@ protected:
     void SetUp() override
     {
         std::string log;
-        for (int i = 0; i < 60; ++i)
+        for (int i = 0; i < Notes(); ++i)
             log += std::to_string(1000 + i) + "000,d,t,7A70-000000" + std::to_string(10 + i) + "," +
                    (i % 2 ? "fan noisy" : "lamp flickers") + ",s,1,u\n";
         WriteBytes(m_Folder.File("FixtureNotesLog.csv"), log);
@@ -62,13 +63,16 @@ protected:
         m_Frame->Destroy();
         WaitFor([] { return g_MainFrame == nullptr; });
     }
+    virtual int Notes() const { return 60; }
     bxBaseListPropertyGrid* List() const { return m_Frame->GetEntryPane()->GetList(); }
 
+    // As the toolkit's list has them, row by row.
     ObjectSet Highlighted() const
     {
         ObjectSet rows;
-        for (long row : List()->GetSelectedRows())
-            rows.insert(List()->GetObject(row));
+        for (long row = 0; row < List()->GetItemCount(); ++row)
+            if (List()->IsRowSelected(row))
+                rows.insert(List()->GetObject(row));
         return rows;
     }
     static ObjectSet Selected()
@@ -222,6 +226,64 @@ TEST_F(ListSelectionInputTest, DeleteAsksOnceNamingTheCountAndKeepsWhatItRemoves
         EXPECT_NE(kept.find(line), std::string::npos) << line;
     }
     EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), 3);
+}
+
+class LargeListSelectionInputTest : public ListSelectionInputTest
+{
+protected:
+    int Notes() const override { return 100000; }
+    // The rows from first to last as the toolkit has them, and their
+    // objects, agree with expected (true for highlighted).
+    void ExpectRows(long first, long last, const std::function<bool(long)>& expected) const
+    {
+        for (long row = first; row <= last; ++row) {
+            EXPECT_EQ(List()->IsRowSelected(row), expected(row)) << "row " << row;
+            EXPECT_EQ(List()->GetObject(row)->IsSelected(), expected(row)) << "note of row " << row;
+        }
+    }
+};
+
+// Many rows highlighted but not all: the toolkit looks a row's highlight up
+// in a list it searches from the start, so reading every row's highlight
+// back after a click took seconds here and minutes with a million notes.
+TEST_F(LargeListSelectionInputTest, CtrlAndShiftClicksAmongManyHighlightedRowsAreAnsweredAtOnce)
+{
+    // The lamp notes, every other row, highlighted: Ctrl+A in the filtered
+    // list, then the filter cleared.
+    wxTextCtrl* filter = m_Frame->GetEntryPane()->GetFilterCombo()->GetTextCtrl();
+    const int all = Notes();
+    UserScript select;
+    select.When("the filter field", [] { return true; }, [filter] { return ClickOn(filter); })
+        .Type("the caret in the filter field", [filter] { return HasFocus(filter); }, "lamp", 30)
+        .When("the lamp notes", [&] { return List()->GetItemCount() == all / 2; },
+              [this] { return ClickRow(1, false); })
+        .Key("one lamp note", [&] { return List()->GetSelectedItemCount() == 1; }, "ctrl+a")
+        .When("every lamp note", [&] { return List()->GetSelectedItemCount() == all / 2; },
+              [filter] { return ClickOn(filter); })
+        .When("the filter field again", [filter] { return HasFocus(filter); },
+              std::vector<std::string>{"key", "--delay", "20", "ctrl+a", "BackSpace"});
+    RunScript(select);
+    ASSERT_TRUE(WaitFor([&] { return List()->GetItemCount() == all; }, 5000));
+    ASSERT_EQ(List()->GetSelectedItemCount(), all / 2);
+    const auto lamp = [](long row) { return row % 2 == 0; };
+    ExpectRows(0, 20, lamp);
+
+    // Ctrl+click puts row 3 in; Shift+click adds rows 3 to 12.
+    wxStopWatch clicks;
+    UserScript toggles;
+    toggles.When("the whole list", [] { return true; }, [this] { return ClickRowWith(3, "ctrl"); })
+        .When("row 3 in", [&] { return List()->GetObject(3)->IsSelected(); }, [this] { return ClickRow(12, true); });
+    RunScript(toggles);
+    ASSERT_TRUE(WaitFor([&] { return List()->GetObject(11)->IsSelected(); }));
+    // Whatever the clicks left to do is done by the time this comes back.
+    wxTheApp->Yield(true);
+    EXPECT_LT(clicks.Time(), 1500) << "ms for the two clicks";
+    ExpectRows(0, 20, [&](long row) { return lamp(row) || (row >= 3 && row <= 12); });
+    EXPECT_EQ(List()->GetSelectedItemCount(), all / 2 + 5);
+    size_t selected = 0;
+    for (bxObjectWithProperties* object : g_Pool->GetObjects())
+        selected += object->IsSelected();
+    EXPECT_EQ(selected, static_cast<size_t>(all / 2 + 5));
 }
 
 } // namespace
