@@ -46,3 +46,16 @@ void bxAdviseHugePages(void* memory, size_t bytes)
     if (end > first)
         madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
+
+void* bxAllocateLarge(size_t bytes)
+{
+    return bytes < bxLargeThreshold ? ::operator new(bytes) : bxMapLarge(bytes);
+}
+
+void bxFreeLarge(void* memory, size_t bytes)
+{
+    if (bytes < bxLargeThreshold)
+        ::operator delete(memory);
+    else
+        bxUnmapLarge(memory, bytes);
+}

@@ -21,47 +21,48 @@ void bxUnmapLarge(void* memory, size_t bytes);
 // filled, whose type its users fix).
 void bxAdviseHugePages(void* memory, size_t bytes);
 
-// An allocator that maps arrays from bxLargeThreshold bytes on with
-// bxMapLarge and leaves smaller ones to the heap.
-constexpr size_t bxLargeThreshold = size_t(2) << 20;
-
-template <typename T>
-struct bxLargeAllocator {
+// An allocator for the standard containers that takes its memory from a
+// pair of functions; Get returns null when there is none.
+template <typename T, void* (*Get)(size_t bytes), void (*Give)(void* memory, size_t bytes)>
+struct bxAllocatorFrom {
     using value_type = T;
-    bxLargeAllocator() = default;
     template <typename U>
-    bxLargeAllocator(const bxLargeAllocator<U>&)
+    struct rebind {
+        using other = bxAllocatorFrom<U, Get, Give>;
+    };
+    bxAllocatorFrom() = default;
+    template <typename U>
+    bxAllocatorFrom(const bxAllocatorFrom<U, Get, Give>&)
     {
     }
     T* allocate(size_t n)
     {
-        const size_t bytes = n * sizeof(T);
-        if (bytes < bxLargeThreshold)
-            return static_cast<T*>(::operator new(bytes));
-        void* memory = bxMapLarge(bytes);
+        void* memory = Get(n * sizeof(T));
         if (!memory)
             throw std::bad_alloc();
         return static_cast<T*>(memory);
     }
-    void deallocate(T* memory, size_t n)
-    {
-        const size_t bytes = n * sizeof(T);
-        if (bytes < bxLargeThreshold)
-            ::operator delete(memory);
-        else
-            bxUnmapLarge(memory, bytes);
-    }
+    void deallocate(T* memory, size_t n) { Give(memory, n * sizeof(T)); }
     template <typename U>
-    bool operator==(const bxLargeAllocator<U>&) const
+    bool operator==(const bxAllocatorFrom<U, Get, Give>&) const
     {
         return true;
     }
     template <typename U>
-    bool operator!=(const bxLargeAllocator<U>&) const
+    bool operator!=(const bxAllocatorFrom<U, Get, Give>&) const
     {
         return false;
     }
 };
+
+// Arrays from bxLargeThreshold bytes on are mapped with bxMapLarge, smaller
+// ones are left to the heap.
+constexpr size_t bxLargeThreshold = size_t(2) << 20;
+void* bxAllocateLarge(size_t bytes);
+void bxFreeLarge(void* memory, size_t bytes);
+
+template <typename T>
+using bxLargeAllocator = bxAllocatorFrom<T, bxAllocateLarge, bxFreeLarge>;
 
 template <typename T>
 using bxLargeVector = std::vector<T, bxLargeAllocator<T>>;

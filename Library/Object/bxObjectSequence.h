@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "Library/Object/bxLargeBuffer.h"
 #include "Library/PropertyGridBaseClasses/bxTextCompare.h"
 
 class bxObjectWithProperties;
@@ -44,33 +45,6 @@ public:
         bxObjectWithProperties* Object;
         bxSortDigest Digest;
     };
-
-    // Where full-sized blocks take their memory: large slabs in huge pages,
-    // since a million objects fill hundreds of blocks, which would otherwise
-    // cost a page fault every 4 KB as they fill. Blocks of other sizes (a
-    // copy holds just its objects) come from the heap.
-    template <typename T>
-    struct BlockMemory {
-        using value_type = T;
-        BlockMemory() = default;
-        template <typename U>
-        BlockMemory(const BlockMemory<U>&)
-        {
-        }
-        T* allocate(size_t n) { return static_cast<T*>(AllocateBlock(n * sizeof(T))); }
-        void deallocate(T* memory, size_t n) { FreeBlock(memory, n * sizeof(T)); }
-        template <typename U>
-        bool operator==(const BlockMemory<U>&) const
-        {
-            return true;
-        }
-        template <typename U>
-        bool operator!=(const BlockMemory<U>&) const
-        {
-            return false;
-        }
-    };
-    using Block = std::vector<Item, BlockMemory<Item>>;
 
     struct Position {
         size_t Block = 0;
@@ -207,6 +181,15 @@ public:
 private:
     static constexpr size_t GallopLimit = 8;
 
+    // Where full-sized blocks take their memory: large slabs in huge pages,
+    // since a million objects fill hundreds of blocks, which would otherwise
+    // cost a page fault every 4 KB as they fill. Blocks of other sizes (a
+    // copy holds just its objects) come from the heap.
+    static void* AllocateBlock(size_t bytes);
+    static void FreeBlock(void* memory, size_t bytes);
+    using Block = std::vector<Item, bxAllocatorFrom<Item, AllocateBlock, FreeBlock>>;
+
+
     // The first index in [low, high] where holds is true; it is true at high.
     template <typename Holds>
     static size_t FirstSatisfying(size_t low, size_t high, Holds holds)
@@ -224,9 +207,6 @@ private:
     // Makes room in the full block of position; returns where the object
     // goes then.
     Position MakeRoom(Position position);
-
-    static void* AllocateBlock(size_t bytes);
-    static void FreeBlock(void* memory, size_t bytes);
 
     std::vector<Block> m_Blocks;
     size_t m_Size = 0;

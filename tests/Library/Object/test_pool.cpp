@@ -58,6 +58,20 @@ std::vector<const bxObjectWithProperties*> Contents(const bxPool& pool)
     return out;
 }
 
+// The objects in the order a plain stable sort by the pool's comparison
+// gives them, from the order they were inserted in.
+template <typename Owned>
+std::vector<const bxObjectWithProperties*> StablySorted(const bxSortedPool& pool, const std::vector<Owned>& inserted)
+{
+    std::vector<const bxObjectWithProperties*> sorted;
+    for (const auto& object : inserted)
+        sorted.push_back(object.get());
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const bxObjectWithProperties* a, const bxObjectWithProperties* b) {
+        return pool.CompareObjects(*a, *b) < 0;
+    });
+    return sorted;
+}
+
 TEST(Pool, CapacityIsEnforced)
 {
     Item a("a", "1"), b("b", "2"), c("c", "3");
@@ -238,13 +252,7 @@ TEST_P(RandomInsertions, MatchAStableSort)
     for (auto& item : items)
         pool.InsertSorted(item.get(), false, false);
 
-    std::vector<const bxObjectWithProperties*> expected;
-    for (auto& item : items)
-        expected.push_back(item.get());
-    std::stable_sort(expected.begin(), expected.end(), [&](const bxObjectWithProperties* a, const bxObjectWithProperties* b) {
-        return pool.CompareObjects(*a, *b) < 0;
-    });
-    EXPECT_EQ(Contents(pool), expected);
+    EXPECT_EQ(Contents(pool), StablySorted(pool, items));
     pool.Clear(false);
 }
 
@@ -272,13 +280,7 @@ TEST(SortedPool, ANearlySortedLogIsKeptInOrderInFullBlocks)
     for (auto& item : items)
         pool.InsertSorted(item.get(), false, false);
 
-    std::vector<const bxObjectWithProperties*> expected;
-    for (auto& item : items)
-        expected.push_back(item.get());
-    std::stable_sort(expected.begin(), expected.end(), [&](const bxObjectWithProperties* a, const bxObjectWithProperties* b) {
-        return pool.CompareObjects(*a, *b) < 0;
-    });
-    EXPECT_EQ(Contents(pool), expected);
+    EXPECT_EQ(Contents(pool), StablySorted(pool, items));
     EXPECT_LE(pool.GetObjects().BlockCount(), items.size() / (bxObjectSequence::BlockLimit - 16) + 1);
     pool.Clear(false);
 }
