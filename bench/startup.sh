@@ -5,7 +5,10 @@
 # window manager, in a private network namespace. The floor is reading the
 # file and splitting its records into fields on one thread (read_floor), in
 # the same run; the times are also given as multiples of it, since these
-# machines are noisy.
+# machines are noisy. The large log is started twice, the second time right
+# after the first: on a virtual machine the first touch of memory the system
+# has not handed out for a while can cost more than all the rest, and the
+# second start shows the program's own part.
 #   sh bench/startup.sh [BUILD_DIR] [NOTES]
 set -e
 BUILD=$(cd "${1:-build}" && pwd)
@@ -22,9 +25,12 @@ unshare -rn sh -c '
     sleep 1
     ms() { date +%s%3N; }
     cpu() { awk \"{print \\\$14 + \\\$15}\" /proc/\$1/stat; }
-    for log in empty big; do
+    # again: the large log once more, started as soon as the first start
+    # has ended and its memory is free.
+    for log in empty big again; do
+      file=\$log; [ \$log = again ] && file=big
       mkdir -p \"$WORK/config-\$log/QavlonRIQ\"
-      printf \"LastFile=%s\\n\" \"$WORK/\$log.csv\" > \"$WORK/config-\$log/QavlonRIQ/QavlonRIQ.conf\"
+      printf \"LastFile=%s\\n\" \"$WORK/\$file.csv\" > \"$WORK/config-\$log/QavlonRIQ/QavlonRIQ.conf\"
       start=\$(ms)
       XDG_CONFIG_HOME=\"$WORK/config-\$log\" \"$BUILD/QavlonRIQ\" >/dev/null 2>&1 &
       app=\$!
@@ -51,5 +57,6 @@ unshare -rn sh -c '
     floor=\$(\"$BUILD/bench/read_floor\" \"$WORK/big.csv\" 2>/dev/null)
     echo \"floor (reading and splitting the large log on one thread): \$floor ms\"
     echo \"idle with the large log: \$(awk \"BEGIN {printf \\\"%.2f\\\", \$idle_big / \$floor}\") x the floor; window shown \$((shown_big - shown_empty)) ms later than with an empty log\"
+    echo \"idle with the large log started again at once: \$(awk \"BEGIN {printf \\\"%.2f\\\", \$idle_again / \$floor}\") x the floor\"
   "
 '
