@@ -278,17 +278,16 @@ void bxBaseListPropertyGrid::OnMouseEvent(wxMouseEvent& event)
 //   which then costs little.
 void bxBaseListPropertyGrid::FollowLeftClick(const wxMouseEvent& event)
 {
-    int flags = 0;
-    const long row = HitTest(event.GetPosition(), flags);
-    const bool onRow = row != wxNOT_FOUND && (flags & wxLIST_HITTEST_ONITEM);
-    const long focused = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
-    const bool multiple = !HasFlag(wxLC_SINGLE_SEL);
-    m_RowEventsTellAll = multiple && onRow && (event.CmdDown() || (event.ShiftDown() && focused != -1));
+    const long row = RowAt(event.GetPosition());
+    const bool onRowOfMany = row != wxNOT_FOUND && !HasFlag(wxLC_SINGLE_SEL);
+    const bool range = onRowOfMany && event.ShiftDown() && !event.CmdDown();
+    const long focused = range ? GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED) : -1;
+    m_RowEventsTellAll = onRowOfMany && (event.CmdDown() || focused != -1);
     if (!m_RowEventsTellAll) {
         SyncObjectsSoon();
         return;
     }
-    if (event.CmdDown())
+    if (!range)
         return;
     ++m_Quiet;
     for (long r = std::min(row, focused); r <= std::max(row, focused); ++r)
@@ -297,11 +296,17 @@ void bxBaseListPropertyGrid::FollowLeftClick(const wxMouseEvent& event)
     --m_Quiet;
 }
 
-bool bxBaseListPropertyGrid::IsOverHighlightedRow(const wxPoint& where) const
+long bxBaseListPropertyGrid::RowAt(const wxPoint& where) const
 {
     int flags = 0;
     const long row = HitTest(where, flags);
-    return row != wxNOT_FOUND && (flags & wxLIST_HITTEST_ONITEM) && IsRowSelected(row);
+    return row != wxNOT_FOUND && (flags & wxLIST_HITTEST_ONITEM) ? row : wxNOT_FOUND;
+}
+
+bool bxBaseListPropertyGrid::IsOverHighlightedRow(const wxPoint& where) const
+{
+    const long row = RowAt(where);
+    return row != wxNOT_FOUND && IsRowSelected(row);
 }
 
 void bxBaseListPropertyGrid::OnKeyDown(wxKeyEvent& event)

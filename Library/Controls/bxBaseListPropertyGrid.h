@@ -68,6 +68,8 @@ public:
     void SyncObjectsToRows();
 
 private:
+    // The row under a point of the list, or wxNOT_FOUND off the rows.
+    long RowAt(const wxPoint& where) const;
     bool IsOverHighlightedRow(const wxPoint& where) const;
     void FollowLeftClick(const wxMouseEvent& event);
     static bool MayChangeRows(int keyCode);

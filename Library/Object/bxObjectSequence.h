@@ -189,7 +189,6 @@ private:
     static void FreeBlock(void* memory, size_t bytes);
     using Block = std::vector<Item, bxAllocatorFrom<Item, AllocateBlock, FreeBlock>>;
 
-
     // The first index in [low, high] where holds is true; it is true at high.
     template <typename Holds>
     static size_t FirstSatisfying(size_t low, size_t high, Holds holds)

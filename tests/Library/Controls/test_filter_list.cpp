@@ -473,21 +473,22 @@ TEST_F(FilterListTest, TheGridShowsValuesChangedElsewhereAfterIdleTicks)
         wxPGProperty* message = m_Grid->GetProperty("GenericMessage");
         return !message ? wxString("(none)") : message->IsValueUnspecified() ? wxString("<..>") : message->GetValueAsString();
     };
-    a->SetSelected(true, true, 0);
-    for (int tick = 0; tick < 3; ++tick)
+    // Each step selects one more note, lets the grid idle, then changes
+    // that note elsewhere.
+    struct Step {
+        qvEntry* Selected;
+        const char* ShownWhenIdle;
+        const char* ShownAfterChange;
+    };
+    for (const Step& step : {Step{a, "lamp", "fan"}, Step{b, "<..>", "fan"}}) {
+        step.Selected->SetSelected(true, true, 0);
+        for (int tick = 0; tick < 3; ++tick)
+            m_Grid->Tick();
+        ASSERT_EQ(shownMessage(), step.ShownWhenIdle);
+        changeElsewhere(step.Selected, "fan");
         m_Grid->Tick();
-    ASSERT_EQ(shownMessage(), "lamp");
-    changeElsewhere(a, "fan");
-    m_Grid->Tick();
-    EXPECT_EQ(shownMessage(), "fan");
-
-    b->SetSelected(true, true, 0);
-    for (int tick = 0; tick < 3; ++tick)
-        m_Grid->Tick();
-    ASSERT_EQ(shownMessage(), "<..>");
-    changeElsewhere(b, "fan");
-    m_Grid->Tick();
-    EXPECT_EQ(shownMessage(), "fan") << "equal again in both";
+        EXPECT_EQ(shownMessage(), step.ShownAfterChange) << "after " << step.ShownWhenIdle;
+    }
 }
 
 TEST_F(FilterListTest, RemoveTakesExactlyTheSelectedEntries)
