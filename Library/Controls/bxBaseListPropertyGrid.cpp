@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "Library/Controls/bxListSelectionRules.h"
 #include "Library/Object/bxRowOrder.h"
 
 wxBEGIN_EVENT_TABLE(bxBaseListPropertyGrid, bxBaseList)
@@ -255,45 +256,132 @@ void bxBaseListPropertyGrid::OnMouseEvent(wxMouseEvent& event)
                    (event.RightDown() ? MouseRight : 0) | (event.MiddleDown() ? MouseMiddle : 0);
     if (event.LeftDown())
         FollowLeftClick(event);
-    // A plain click on a highlighted row among others highlights it alone
-    // when the button comes up.
-    else if (event.LeftUp() && !m_RowEventsTellAll)
-        SyncObjectsSoon();
+    else if (event.LeftUp())
+        FollowLeftUp(event);
     // A right click on a highlighted row leaves every row as it is.
     else if (event.RightDown() && !IsOverHighlightedRow(event.GetPosition()))
         SyncObjectsSoon();
 }
 
 // The objects follow what the toolkit's list is about to do with a left
-// click, without reading every row's highlight back where they can: the
-// toolkit looks a row's highlight up in a list of the highlighted rows it
-// searches from the start, so with many rows highlighted but not all, that
-// takes minutes.
+// click, without reading every row's highlight back where they can (see
+// bxListSelectionRules.h).
 // - Ctrl+click on a row turns that row over, and reports it with an event.
-// - Shift+click on a row highlights the rows from the focused one to it as
-//   well; their objects are selected here, and any event for a row finds
-//   its object selected already.
-// - Any other click changes many rows at once with no event per row (all of
-//   them off and one on, mostly): the objects follow the rows afterwards,
-//   which then costs little.
+// - Shift+click on a row extends the selection from its anchor to the row.
+// - A plain click on a row that is not highlighted leaves that row alone
+//   highlighted: the objects follow the rows afterwards, which then costs
+//   little. On a highlighted row that happens when the button comes up.
 void bxBaseListPropertyGrid::FollowLeftClick(const wxMouseEvent& event)
 {
     const long row = RowAt(event.GetPosition());
-    const bool onRowOfMany = row != wxNOT_FOUND && !HasFlag(wxLC_SINGLE_SEL);
-    const bool range = onRowOfMany && event.ShiftDown() && !event.CmdDown();
-    const long focused = range ? GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED) : -1;
-    m_RowEventsTellAll = onRowOfMany && (event.CmdDown() || focused != -1);
-    if (!m_RowEventsTellAll) {
+    m_SelectsSingleOnUp = false;
+    m_RowEventsTellAll = false;
+    if (row == wxNOT_FOUND || HasFlag(wxLC_SINGLE_SEL)) {
         SyncObjectsSoon();
         return;
     }
-    if (!range)
+    if (event.CmdDown()) {
+        m_RowEventsTellAll = true;
         return;
+    }
+    if (event.ShiftDown()) {
+        const long from = FocusedRow();
+        if (from == wxNOT_FOUND)
+            m_RowEventsTellAll = true; // the row alone comes on, with an event
+        else if (from != row)
+            FollowExtension(from, row);
+        return;
+    }
+    m_SelectsSingleOnUp = IsRowSelected(row);
+    if (!m_SelectsSingleOnUp)
+        SyncObjectsSoon();
+}
+
+// The toolkit anchors later Shift ranges when the button comes up over a
+// row: at the focused row, if Ctrl is down or a single row is left
+// highlighted.
+void bxBaseListPropertyGrid::FollowLeftUp(const wxMouseEvent& event)
+{
+    const long row = RowAt(event.GetPosition());
+    if (row != wxNOT_FOUND && !HasFlag(wxLC_SINGLE_SEL)) {
+        if (m_SelectsSingleOnUp)
+            m_Anchor = row;
+        else if (event.CmdDown() || GetSelectedItemCount() == 1)
+            m_Anchor = FocusedRow();
+    }
+    m_SelectsSingleOnUp = false;
+    if (!m_RowEventsTellAll)
+        SyncObjectsSoon();
+}
+
+// Shift with a move of the focus: the objects of the rows that come on or
+// go off follow at once.
+void bxBaseListPropertyGrid::FollowExtension(long from, long to)
+{
+    if (m_Anchor < 0 || m_Anchor >= GetItemCount()) {
+        // No anchor of a click or a key yet, or one left behind by a
+        // shorter list: the toolkit's result is read back instead.
+        SyncObjectsSoon();
+        return;
+    }
+    m_RowEventsTellAll = true;
+    const bxHighlightChange change = bxExtendSelection(m_Anchor, from, to);
+    SetObjectsOfRows(change.off, false);
+    SetObjectsOfRows(change.on, true);
+    CheckSelectedCountSoon();
+}
+
+void bxBaseListPropertyGrid::FollowRowMoveKey(const wxKeyEvent& event)
+{
+    const long from = FocusedRow();
+    const long to = bxRowAfterKey(event.GetKeyCode(), from, GetItemCount(), GetCountPerPage());
+    if (to == -1)
+        return;
+    if (event.ShiftDown()) {
+        FollowExtension(from, to);
+        return;
+    }
+    // Ctrl moves the focus alone.
+    if (event.ControlDown())
+        return;
+    // Otherwise the row moved to is left alone highlighted, and anchors.
+    m_Anchor = to;
+    SyncObjectsSoon();
+}
+
+void bxBaseListPropertyGrid::SetObjectsOfRows(const bxRowSpan& rows, bool selected)
+{
     ++m_Quiet;
-    for (long r = std::min(row, focused); r <= std::max(row, focused); ++r)
-        if (bxObjectWithProperties* object = GetObject(r); object && !object->IsSelected())
-            object->SetSelected(true, false, m_MouseFlags);
+    for (long row = rows.first; row <= rows.last; ++row)
+        if (bxObjectWithProperties* object = GetObject(row); object && object->IsSelected() != selected)
+            object->SetSelected(selected, false, selected ? m_MouseFlags : m_ControlDown);
     --m_Quiet;
+}
+
+// A last check on following the toolkit instead of reading its rows back:
+// as many objects selected as rows highlighted, or the rows are read back.
+void bxBaseListPropertyGrid::CheckSelectedCountSoon()
+{
+    if (m_CountCheckPending)
+        return;
+    m_CountCheckPending = true;
+    CallAfter([this] {
+        m_CountCheckPending = false;
+        if (m_SyncPending)
+            return;
+        size_t selected = 0;
+        for (const bxObjectWithProperties* object : Rows())
+            selected += object && object->IsSelected();
+        if (selected != static_cast<size_t>(GetSelectedItemCount())) {
+            m_SyncPending = true;
+            SyncObjectsToRows();
+        }
+    });
+}
+
+long bxBaseListPropertyGrid::FocusedRow() const
+{
+    return GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
 }
 
 long bxBaseListPropertyGrid::RowAt(const wxPoint& where) const
@@ -312,15 +400,31 @@ bool bxBaseListPropertyGrid::IsOverHighlightedRow(const wxPoint& where) const
 void bxBaseListPropertyGrid::OnKeyDown(wxKeyEvent& event)
 {
     m_RowEventsTellAll = false;
-    if (event.GetKeyCode() == 'A' && event.ControlDown())
+    const int key = event.GetKeyCode();
+    const bool multiple = !HasFlag(wxLC_SINGLE_SEL);
+    if (key == 'A' && event.ControlDown())
         SelectAllRows();
-    else if (MayChangeRows(event.GetKeyCode()))
+    else if (multiple && bxIsRowMoveKey(key))
+        FollowRowMoveKey(event);
+    // Space turns the focused row over, with an event.
+    else if (multiple && key == WXK_SPACE)
+        m_RowEventsTellAll = true;
+    // Typing to find a row leaves the row found alone highlighted, with an
+    // event for it, and nothing changed when no row is found.
+    else if (!IsTypingToFindRow(event) && MayChangeRows(key))
         SyncObjectsSoon();
     event.Skip();
 }
 
-// The keys the toolkit's list does nothing with: Delete (which removes the
-// selected notes), Backspace, Escape and a modifier pressed alone.
+bool bxBaseListPropertyGrid::IsTypingToFindRow(const wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    return !event.HasModifiers() && ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') || key == '-');
+}
+
+// The keys the toolkit's list leaves the rows alone with: Delete (which
+// removes the selected notes), Backspace, Escape, Tab, Return (which opens
+// the focused row's object), Left and Right, and a modifier pressed alone.
 bool bxBaseListPropertyGrid::MayChangeRows(int keyCode)
 {
     switch (keyCode) {
@@ -328,6 +432,11 @@ bool bxBaseListPropertyGrid::MayChangeRows(int keyCode)
     case WXK_NUMPAD_DELETE:
     case WXK_BACK:
     case WXK_ESCAPE:
+    case WXK_TAB:
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+    case WXK_LEFT:
+    case WXK_RIGHT:
     case WXK_SHIFT:
     case WXK_CONTROL:
     case WXK_ALT:

@@ -5,6 +5,8 @@
 
 #include "Library/Controls/bxBaseList.h"
 
+struct bxRowSpan;
+
 // The list the program shows: selecting rows selects their objects (which
 // then show themselves in their property grid), Ctrl+A selects every
 // listed object, and a click on a column header sorts the rows by the
@@ -70,8 +72,15 @@ public:
 private:
     // The row under a point of the list, or wxNOT_FOUND off the rows.
     long RowAt(const wxPoint& where) const;
+    long FocusedRow() const;
     bool IsOverHighlightedRow(const wxPoint& where) const;
     void FollowLeftClick(const wxMouseEvent& event);
+    void FollowLeftUp(const wxMouseEvent& event);
+    void FollowRowMoveKey(const wxKeyEvent& event);
+    void FollowExtension(long from, long to);
+    void SetObjectsOfRows(const bxRowSpan& rows, bool selected);
+    void CheckSelectedCountSoon();
+    static bool IsTypingToFindRow(const wxKeyEvent& event);
     static bool MayChangeRows(int keyCode);
     void FollowSortHeading();
     // Once the events of the gesture at hand are handled.
@@ -93,9 +102,17 @@ private:
     bool m_ControlDown = false;
     int m_Quiet = 0;
     bool m_SyncPending = false;
-    // Set by a Ctrl+click or Shift+click on a row until the next key: the
-    // toolkit's events for single rows then tell every change.
+    // Set by a gesture whose changes the objects follow without reading the
+    // rows back (a Ctrl+click, a Shift+click, Shift with a navigation key,
+    // Space), until the next one: the toolkit's events for single rows then
+    // tell the rest.
     bool m_RowEventsTellAll = false;
+    // The row the toolkit extends Shift ranges from, set as it sets it.
+    long m_Anchor = -1;
+    // A plain click on a highlighted row: the toolkit leaves it alone
+    // highlighted when the button comes up.
+    bool m_SelectsSingleOnUp = false;
+    bool m_CountCheckPending = false;
 
     wxDECLARE_EVENT_TABLE();
 };

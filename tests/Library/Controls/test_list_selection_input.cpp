@@ -167,6 +167,51 @@ TEST_F(ListSelectionInputTest, AFilterChangeKeepsTheSelectedNotesThatStillPassAn
         << " selected";
 }
 
+// Shift ranges grow from the row last clicked or moved to, shrink back
+// towards it and cross it, by key and by click, among rows highlighted
+// otherwise; the notes follow every step.
+TEST_F(ListSelectionInputTest, ShiftRangesByKeyAndClickMoveFromTheirAnchor)
+{
+    const long page = List()->GetCountPerPage();
+    ASSERT_GT(page, 2);
+    ASSERT_LT(11 + page - 1, 59);
+    const auto rows = [this](std::initializer_list<std::pair<long, long>> spans) {
+        ObjectSet objects;
+        for (const auto& [first, last] : spans)
+            for (long row = first; row <= last; ++row)
+                objects.insert(List()->GetObject(row));
+        return objects;
+    };
+    const auto focusedAt = [this](long row) {
+        return List()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED) == row;
+    };
+    const long pageEnd = 11 + page - 1;
+    UserScript script;
+    script.When("the list", [] { return true; }, [this] { return ClickRow(10, false); })
+        .Key("row 10, the anchor", [&] { return InStep(rows({{10, 10}})); }, "shift+Down")
+        .Key("rows 10 to 11", [&] { return InStep(rows({{10, 11}})); }, "shift+Down")
+        .Key("rows 10 to 12", [&] { return InStep(rows({{10, 12}})); }, "shift+Up")
+        .Key("back to 11", [&] { return InStep(rows({{10, 11}})); }, "shift+Up")
+        .Key("back to the anchor", [&] { return InStep(rows({{10, 10}})); }, "shift+Up")
+        .Key("rows 9 to 10, past the anchor", [&] { return InStep(rows({{9, 10}})); }, "ctrl+Down")
+        .Key("the focus alone on 10", [&] { return focusedAt(10) && InStep(rows({{9, 10}})); }, "ctrl+Down")
+        .Key("the focus alone on 11", [&] { return focusedAt(11) && InStep(rows({{9, 10}})); }, "space")
+        .Key("row 11 turned on", [&] { return InStep(rows({{9, 11}})); }, "shift+Page_Down")
+        .Key("a page on from the anchor", [&] { return InStep(rows({{9, pageEnd}})); }, "shift+Home")
+        .When("across the anchor to the top", [&] { return InStep(rows({{0, 10}})); },
+              [this] { return ClickRowWith(20, "ctrl"); })
+        .When("row 20 in, the new anchor", [&] { return InStep(rows({{0, 10}, {20, 20}})); },
+              [this] { return ClickRow(15, true); })
+        .When("rows 15 to 20", [&] { return InStep(rows({{0, 10}, {15, 20}})); },
+              [this] { return ClickRow(18, true); })
+        .When("back to 18", [&] { return InStep(rows({{0, 10}, {18, 20}})); },
+              [this] { return ClickRow(5, false); })
+        .Key("row 5 alone, a highlighted row clicked", [&] { return InStep(rows({{5, 5}})); }, "shift+End")
+        .Key("rows 5 to the end", [&] { return InStep(rows({{5, 59}})); }, "Up");
+    RunScript(script);
+    EXPECT_TRUE(WaitFor([&] { return InStep(rows({{58, 58}})); })) << "Up leaves row 58 alone";
+}
+
 // Typing into the list goes to the next row whose first cell (the
 // timestamp, 1000000 + 1000 per row here) begins with what was typed: the
 // same character again goes on to the next such row, a longer text narrows
@@ -241,32 +286,45 @@ protected:
             EXPECT_EQ(List()->GetObject(row)->IsSelected(), expected(row)) << "note of row " << row;
         }
     }
+    // The lamp notes, every even row, highlighted: Ctrl+A in the filtered
+    // list, then the filter cleared.
+    void HighlightEveryLampNote()
+    {
+        wxTextCtrl* filter = m_Frame->GetEntryPane()->GetFilterCombo()->GetTextCtrl();
+        const int all = Notes();
+        UserScript select;
+        select.When("the filter field", [] { return true; }, [filter] { return ClickOn(filter); })
+            .Type("the caret in the filter field", [filter] { return HasFocus(filter); }, "lamp", 30)
+            .When("the lamp notes", [&] { return List()->GetItemCount() == all / 2; },
+                  [this] { return ClickRow(1, false); })
+            .Key("one lamp note", [&] { return List()->GetSelectedItemCount() == 1; }, "ctrl+a")
+            .When("every lamp note", [&] { return List()->GetSelectedItemCount() == all / 2; },
+                  [filter] { return ClickOn(filter); })
+            .When("the filter field again", [filter] { return HasFocus(filter); },
+                  std::vector<std::string>{"key", "--delay", "20", "ctrl+a", "BackSpace"});
+        RunScript(select);
+        ASSERT_TRUE(WaitFor([&] { return List()->GetItemCount() == all; }, 5000));
+        ASSERT_EQ(List()->GetSelectedItemCount(), all / 2);
+        ExpectRows(0, 20, IsLampRow);
+    }
+    static bool IsLampRow(long row) { return row % 2 == 0; }
+    size_t SelectedNotes() const
+    {
+        size_t selected = 0;
+        for (bxObjectWithProperties* object : g_Pool->GetObjects())
+            selected += object->IsSelected();
+        return selected;
+    }
 };
 
 // Many rows highlighted but not all: the toolkit looks a row's highlight up
 // in a list it searches from the start, so reading every row's highlight
-// back after a click took seconds here and minutes with a million notes.
+// back after a click or a key took seconds here and minutes with a million
+// notes.
 TEST_F(LargeListSelectionInputTest, CtrlAndShiftClicksAmongManyHighlightedRowsAreAnsweredAtOnce)
 {
-    // The lamp notes, every other row, highlighted: Ctrl+A in the filtered
-    // list, then the filter cleared.
-    wxTextCtrl* filter = m_Frame->GetEntryPane()->GetFilterCombo()->GetTextCtrl();
+    HighlightEveryLampNote();
     const int all = Notes();
-    UserScript select;
-    select.When("the filter field", [] { return true; }, [filter] { return ClickOn(filter); })
-        .Type("the caret in the filter field", [filter] { return HasFocus(filter); }, "lamp", 30)
-        .When("the lamp notes", [&] { return List()->GetItemCount() == all / 2; },
-              [this] { return ClickRow(1, false); })
-        .Key("one lamp note", [&] { return List()->GetSelectedItemCount() == 1; }, "ctrl+a")
-        .When("every lamp note", [&] { return List()->GetSelectedItemCount() == all / 2; },
-              [filter] { return ClickOn(filter); })
-        .When("the filter field again", [filter] { return HasFocus(filter); },
-              std::vector<std::string>{"key", "--delay", "20", "ctrl+a", "BackSpace"});
-    RunScript(select);
-    ASSERT_TRUE(WaitFor([&] { return List()->GetItemCount() == all; }, 5000));
-    ASSERT_EQ(List()->GetSelectedItemCount(), all / 2);
-    const auto lamp = [](long row) { return row % 2 == 0; };
-    ExpectRows(0, 20, lamp);
 
     // Ctrl+click puts row 3 in; Shift+click adds rows 3 to 12.
     wxStopWatch clicks;
@@ -278,12 +336,43 @@ TEST_F(LargeListSelectionInputTest, CtrlAndShiftClicksAmongManyHighlightedRowsAr
     // Whatever the clicks left to do is done by the time this comes back.
     wxTheApp->Yield(true);
     EXPECT_LT(clicks.Time(), 1500) << "ms for the two clicks";
-    ExpectRows(0, 20, [&](long row) { return lamp(row) || (row >= 3 && row <= 12); });
+    ExpectRows(0, 20, [&](long row) { return IsLampRow(row) || (row >= 3 && row <= 12); });
     EXPECT_EQ(List()->GetSelectedItemCount(), all / 2 + 5);
-    size_t selected = 0;
-    for (bxObjectWithProperties* object : g_Pool->GetObjects())
-        selected += object->IsSelected();
-    EXPECT_EQ(selected, static_cast<size_t>(all / 2 + 5));
+    EXPECT_EQ(SelectedNotes(), static_cast<size_t>(all / 2 + 5));
+}
+
+TEST_F(LargeListSelectionInputTest, KeysAmongManyHighlightedRowsAreAnsweredAtOnce)
+{
+    HighlightEveryLampNote();
+    // From row 3, clicked with Ctrl: Shift+Down twice (rows 3 to 5), Shift+Up
+    // three times (back past the anchor to row 2: rows 4 and 5 go off,
+    // though row 4 is a lamp note), Ctrl+Down twice (the focus alone to row
+    // 4), Space (row 4 on again), and a letter no row begins with.
+    const auto focusedAt = [this](long row) {
+        return List()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED) == row;
+    };
+    const auto both = [this](long row, bool on) {
+        return List()->IsRowSelected(row) == on && List()->GetObject(row)->IsSelected() == on;
+    };
+    wxStopWatch keys;
+    UserScript script;
+    script.When("the whole list", [] { return true; }, [this] { return ClickRowWith(3, "ctrl"); })
+        .Key("row 3 in", [&] { return both(3, true); }, "shift+Down")
+        .Key("rows 3 to 4", [&] { return focusedAt(4); }, "shift+Down")
+        .Key("rows 3 to 5", [&] { return focusedAt(5) && both(5, true); }, "shift+Up")
+        .Key("back to 4", [&] { return focusedAt(4) && both(5, false); }, "shift+Up")
+        .Key("back to 3", [&] { return focusedAt(3) && both(4, false); }, "shift+Up")
+        .Key("rows 2 to 3", [&] { return focusedAt(2); }, "ctrl+Down")
+        .Key("the focus on 3", [&] { return focusedAt(3); }, "ctrl+Down")
+        .Key("the focus on 4", [&] { return focusedAt(4); }, "space")
+        .Key("row 4 on again", [&] { return both(4, true); }, "z");
+    RunScript(script);
+    wxTheApp->Yield(true);
+    EXPECT_LT(keys.Time(), 2500) << "ms for a click and nine keys, one by one";
+    ExpectRows(0, 20, [](long row) { return IsLampRow(row) || row == 3; });
+    EXPECT_EQ(List()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED), 4);
+    EXPECT_EQ(List()->GetSelectedItemCount(), Notes() / 2 + 1);
+    EXPECT_EQ(SelectedNotes(), static_cast<size_t>(Notes() / 2 + 1));
 }
 
 } // namespace
