@@ -103,15 +103,26 @@ protected:
     std::vector<std::string> ClickRow(long row, bool shift) const { return ClickRowWith(row, shift ? "shift" : ""); }
     std::vector<std::string> ClickRowWith(long row, const std::string& modifier) const
     {
-        wxRect rect;
-        List()->GetItemRect(row, rect);
-        const wxPoint p = List()->ClientToScreen(rect.GetPosition() + wxPoint(30, rect.height / 2));
-        std::vector<std::string> args = {"mousemove", "--sync", std::to_string(p.x), std::to_string(p.y)};
+        std::vector<std::string> args = PointAtRow(row);
         if (!modifier.empty())
             args.insert(args.end(), {"keydown", modifier, "click", "1", "keyup", modifier});
         else
             args.insert(args.end(), {"click", "1"});
         return args;
+    }
+    // A click as a hand makes it, the button down for a fifth of a second.
+    std::vector<std::string> HoldClickRow(long row) const
+    {
+        std::vector<std::string> args = PointAtRow(row);
+        args.insert(args.end(), {"mousedown", "1", "sleep", "0.2", "mouseup", "1"});
+        return args;
+    }
+    std::vector<std::string> PointAtRow(long row) const
+    {
+        wxRect rect;
+        List()->GetItemRect(row, rect);
+        const wxPoint p = List()->ClientToScreen(rect.GetPosition() + wxPoint(30, rect.height / 2));
+        return {"mousemove", "--sync", std::to_string(p.x), std::to_string(p.y)};
     }
 
     TempFolder m_Folder;
@@ -373,6 +384,17 @@ TEST_F(LargeListSelectionInputTest, KeysAmongManyHighlightedRowsAreAnsweredAtOnc
     EXPECT_EQ(List()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED), 4);
     EXPECT_EQ(List()->GetSelectedItemCount(), Notes() / 2 + 1);
     EXPECT_EQ(SelectedNotes(), static_cast<size_t>(Notes() / 2 + 1));
+
+    // A plain click on one of the highlighted rows leaves it alone once the
+    // button comes up; meanwhile nothing reads the rows back.
+    wxStopWatch click;
+    UserScript hold;
+    hold.When("the list", [] { return true; }, [this] { return HoldClickRow(6); });
+    RunScript(hold);
+    ASSERT_TRUE(WaitFor([&] { return List()->GetSelectedItemCount() == 1 && SelectedNotes() == 1; }));
+    wxTheApp->Yield(true);
+    EXPECT_LT(click.Time(), 700) << "ms for a click held 200 ms";
+    ExpectRows(0, 20, [](long row) { return row == 6; });
 }
 
 } // namespace
