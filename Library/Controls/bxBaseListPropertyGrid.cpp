@@ -373,6 +373,7 @@ void bxBaseListPropertyGrid::CheckSelectedCountSoon()
         for (const bxObjectWithProperties* object : Rows())
             selected += object && object->IsSelected();
         if (selected != static_cast<size_t>(GetSelectedItemCount())) {
+            ++m_FollowMisses;
             m_SyncPending = true;
             SyncObjectsToRows();
         }
@@ -407,19 +408,15 @@ void bxBaseListPropertyGrid::OnKeyDown(wxKeyEvent& event)
     else if (multiple && bxIsRowMoveKey(key))
         FollowRowMoveKey(event);
     // Space turns the focused row over, with an event.
-    else if (multiple && key == WXK_SPACE)
+    else if (multiple && (key == WXK_SPACE || key == WXK_NUMPAD_SPACE))
         m_RowEventsTellAll = true;
-    // Typing to find a row leaves the row found alone highlighted, with an
-    // event for it, and nothing changed when no row is found.
-    else if (!IsTypingToFindRow(event) && MayChangeRows(key))
+    // No other key changes the rows of a list of many: typing to find a row
+    // leaves the row found alone highlighted, with an event for it.
+    else if (multiple)
+        CheckSelectedCountSoon();
+    else if (MayChangeRows(key))
         SyncObjectsSoon();
     event.Skip();
-}
-
-bool bxBaseListPropertyGrid::IsTypingToFindRow(const wxKeyEvent& event)
-{
-    const int key = event.GetKeyCode();
-    return !event.HasModifiers() && ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') || key == '-');
 }
 
 // The keys the toolkit's list leaves the rows alone with: Delete (which

@@ -68,6 +68,9 @@ public:
     // left them (the control reports no event per row for a range, or for
     // the rows a click deselects).
     void SyncObjectsToRows();
+    // How often the objects, following the toolkit's changes instead of
+    // reading the rows back, were found out of step and read them back.
+    size_t GetFollowMisses() const { return m_FollowMisses; }
 
 private:
     // The row under a point of the list, or wxNOT_FOUND off the rows.
@@ -80,7 +83,6 @@ private:
     void FollowExtension(long from, long to);
     void SetObjectsOfRows(const bxRowSpan& rows, bool selected);
     void CheckSelectedCountSoon();
-    static bool IsTypingToFindRow(const wxKeyEvent& event);
     static bool MayChangeRows(int keyCode);
     void FollowSortHeading();
     // Once the events of the gesture at hand are handled.
@@ -113,6 +115,7 @@ private:
     // highlighted when the button comes up.
     bool m_SelectsSingleOnUp = false;
     bool m_CountCheckPending = false;
+    size_t m_FollowMisses = 0;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -7,6 +7,28 @@ namespace {
 
 bxRowSpan Between(long a, long b) { return {std::min(a, b), std::max(a, b)}; }
 
+// The keypad's keys come to the list as the others (GTK reports them apart
+// only when they go down).
+int WithoutKeypad(int keyCode)
+{
+    switch (keyCode) {
+    case WXK_NUMPAD_UP:
+        return WXK_UP;
+    case WXK_NUMPAD_DOWN:
+        return WXK_DOWN;
+    case WXK_NUMPAD_PAGEUP:
+        return WXK_PAGEUP;
+    case WXK_NUMPAD_PAGEDOWN:
+        return WXK_PAGEDOWN;
+    case WXK_NUMPAD_HOME:
+        return WXK_HOME;
+    case WXK_NUMPAD_END:
+        return WXK_END;
+    default:
+        return keyCode;
+    }
+}
+
 } // namespace
 
 bxHighlightChange bxExtendSelection(long anchor, long from, long to)
@@ -31,7 +53,7 @@ bxHighlightChange bxExtendSelection(long anchor, long from, long to)
 
 bool bxIsRowMoveKey(int keyCode)
 {
-    switch (keyCode) {
+    switch (WithoutKeypad(keyCode)) {
     case WXK_UP:
     case WXK_DOWN:
     case WXK_PAGEUP:
@@ -49,7 +71,7 @@ long bxRowAfterKey(int keyCode, long current, long count, int pageRows)
     if (current < 0 || count <= 0)
         return -1;
     const long pageStep = std::max(pageRows - 1, 0);
-    switch (keyCode) {
+    switch (WithoutKeypad(keyCode)) {
     case WXK_UP:
         return current > 0 ? current - 1 : -1;
     case WXK_DOWN:

@@ -27,8 +27,8 @@ struct bxHighlightChange
 // both stay as they are.
 bxHighlightChange bxExtendSelection(long anchor, long from, long to);
 
-// Up, Down, Page Up, Page Down, Home and End (the keys that move the focus
-// in a report list).
+// Up, Down, Page Up, Page Down, Home and End, on the keypad too (the keys
+// that move the focus in a report list).
 bool bxIsRowMoveKey(int keyCode);
 
 // The row such a key moves the focus to, from row current of count rows

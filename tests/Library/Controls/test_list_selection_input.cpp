@@ -218,9 +218,11 @@ TEST_F(ListSelectionInputTest, ShiftRangesByKeyAndClickMoveFromTheirAnchor)
         .When("back to 18", [&] { return InStep(rows({{0, 10}, {18, 20}})); },
               [this] { return ClickRow(5, false); })
         .Key("row 5 alone, a highlighted row clicked", [&] { return InStep(rows({{5, 5}})); }, "shift+End")
-        .Key("rows 5 to the end", [&] { return InStep(rows({{5, 59}})); }, "Up");
+        .Key("rows 5 to the end", [&] { return InStep(rows({{5, 59}})); }, "KP_Up")
+        .Key("row 58 alone, the new anchor", [&] { return InStep(rows({{58, 58}})); }, "shift+Up");
     RunScript(script);
-    EXPECT_TRUE(WaitFor([&] { return InStep(rows({{58, 58}})); })) << "Up leaves row 58 alone";
+    EXPECT_TRUE(WaitFor([&] { return InStep(rows({{57, 58}})); })) << "Shift+Up from the keypad's anchor";
+    EXPECT_EQ(List()->GetFollowMisses(), 0u) << "the notes followed the toolkit's every step";
 }
 
 // Typing into the list goes to the next row whose first cell (the
@@ -395,6 +397,7 @@ TEST_F(LargeListSelectionInputTest, KeysAmongManyHighlightedRowsAreAnsweredAtOnc
     wxTheApp->Yield(true);
     EXPECT_LT(click.Time(), 700) << "ms for a click held 200 ms";
     ExpectRows(0, 20, [](long row) { return row == 6; });
+    EXPECT_EQ(List()->GetFollowMisses(), 0u);
 }
 
 } // namespace
