@@ -303,13 +303,17 @@ void bxBaseListPropertyGrid::FollowLeftClick(const wxMouseEvent& event)
 void bxBaseListPropertyGrid::FollowLeftUp(const wxMouseEvent& event)
 {
     const long row = RowAt(event.GetPosition());
-    if (row != wxNOT_FOUND && !HasFlag(wxLC_SINGLE_SEL)) {
-        if (m_SelectsSingleOnUp)
+    const bool selectsSingle = m_SelectsSingleOnUp;
+    m_SelectsSingleOnUp = false;
+    // Off the rows the button changes nothing.
+    if (row == wxNOT_FOUND)
+        return;
+    if (!HasFlag(wxLC_SINGLE_SEL)) {
+        if (selectsSingle)
             m_Anchor = row;
         else if (event.CmdDown() || GetSelectedItemCount() == 1)
             m_Anchor = FocusedRow();
     }
-    m_SelectsSingleOnUp = false;
     if (!m_RowEventsTellAll)
         SyncObjectsSoon();
 }
