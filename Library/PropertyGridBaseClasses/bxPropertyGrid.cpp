@@ -1,6 +1,7 @@
 #include "Library/PropertyGridBaseClasses/bxPropertyGrid.h"
 
 #include <algorithm>
+#include <vector>
 #include <wx/msgdlg.h>
 
 #include "Library/PropertyGridBaseClasses/bxObjectWithProperties.h"
@@ -181,40 +182,56 @@ void bxPropertyGrid::ShowObjects()
     Show(false);
     Clear();
     const bxObjectList& objects = Objects();
-    if (!objects.empty()) {
-        const bxObjectWithProperties* first = objects.front();
-        for (bxProperty* property : first->GetProperties()) {
-            wxPGProperty* gridProperty = property->AddPropertyToPropertyGrid(this);
-            if (!gridProperty)
+    if (!objects.empty())
+        ShowPropertiesOf(objects);
+    RestoreEditableState(m_SavedState);
+    Show(true);
+}
+
+// The first object's properties, each shown as "differs" once another object
+// holds another value, and only where every object has it. The objects are
+// walked once, all properties at a time: with a million of them, one walk
+// per property spent most of its time waiting for memory.
+void bxPropertyGrid::ShowPropertiesOf(const bxObjectList& objects)
+{
+    struct Shown
+    {
+        const bxProperty* property;
+        wxPGProperty* gridProperty;
+        bxPropertyLocator locator;
+        bool differs;
+        bool gone;
+    };
+    const bxObjectWithProperties* first = objects.front();
+    std::vector<Shown> shown;
+    for (bxProperty* property : first->GetProperties()) {
+        wxPGProperty* gridProperty = property->AddPropertyToPropertyGrid(this);
+        if (!gridProperty)
+            continue;
+        ApplyFlags(gridProperty, *property);
+        shown.push_back({property, gridProperty, bxPropertyLocator(property->GetName()), false, false});
+    }
+    for (size_t i = 1; i < objects.size(); ++i) {
+        const bxObjectWithProperties* object = objects[i];
+        // Objects of the first one's shape have its properties; once a
+        // value differs only other shapes need a look for it.
+        const bool sameShape = first->GetShape() && object->GetShape() == first->GetShape();
+        for (Shown& each : shown) {
+            if (each.gone || (each.differs && sameShape))
                 continue;
-            ApplyFlags(gridProperty, *property);
-            const bxPropertyLocator locator(property->GetName());
-            bool differs = false;
-            for (size_t i = 1; i < objects.size(); ++i) {
-                const bxObjectWithProperties* object = objects[i];
-                // Objects of the first one's shape have the property; once
-                // the values differ only other shapes need a look.
-                const bool sameShape = first->GetShape() && object->GetShape() == first->GetShape();
-                if (differs && sameShape)
-                    continue;
-                bxProperty* own = locator.Find(*object);
-                if (!own) {
-                    // Shown only where every object has it.
-                    if (gridProperty->IsCategory())
-                        HideProperty(gridProperty, true, wxPG_RECURSE);
-                    else
-                        DeleteProperty(gridProperty);
-                    break;
-                }
-                if (!differs && own->Compare(*property) != 0) {
-                    differs = true;
-                    own->UpdateGridProperty(gridProperty);
-                }
+            bxProperty* own = each.locator.Find(*object);
+            if (!own) {
+                if (each.gridProperty->IsCategory())
+                    HideProperty(each.gridProperty, true, wxPG_RECURSE);
+                else
+                    DeleteProperty(each.gridProperty);
+                each.gone = true;
+            } else if (!each.differs && own->Compare(*each.property) != 0) {
+                each.differs = true;
+                own->UpdateGridProperty(each.gridProperty);
             }
         }
     }
-    RestoreEditableState(m_SavedState);
-    Show(true);
 }
 
 void bxPropertyGrid::RefreshValues()

@@ -48,6 +48,7 @@ public:
 private:
     void SetUp();
     void ApplyFlags(wxPGProperty* gridProperty, const class bxProperty& property);
+    void ShowPropertiesOf(const bxObjectList& objects);
     void OnChanged(wxPropertyGridEvent& event);
     void OnRightClick(wxPropertyGridEvent& event);
     void OnExpanded(wxPropertyGridEvent& event);

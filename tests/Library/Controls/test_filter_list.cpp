@@ -506,4 +506,60 @@ TEST_F(FilterListTest, RemoveTakesExactlyTheSelectedEntries)
     EXPECT_TRUE(m_Grid->GetObjects().empty()) << "the grid let go of them first";
 }
 
+// Something else shown with the notes that has only their message: the
+// grid shows the fields all of them have, "<..>" where they differ,
+// whichever comes first.
+class Remark : public bxObjectWithProperties
+{
+public:
+    Remark(bxPropertyGrid* grid, const wxString& message) : bxObjectWithProperties(grid)
+    {
+        m_Generic.Init(this, "Generic");
+        m_Message.Init(this, "Message", wxPG_LABEL, 0, message);
+        AddProperty(&m_Generic);
+        AddProperty(&m_Message);
+    }
+    bxCategoryProperty m_Generic;
+    bxStringProperty m_Message;
+};
+
+TEST_F(FilterListTest, TheGridShowsOnlyTheFieldsEveryShownObjectHas)
+{
+    qvEntry* lamp = Add("1", "A", "lamp");
+    qvEntry* alsoLamp = Add("2", "B", "lamp");
+    struct Case
+    {
+        bool remarkFirst;
+        const char* remark;
+        bool messageDiffers;
+    };
+    for (const Case& c : {Case{false, "lamp", false}, Case{true, "lamp", false}, Case{false, "fan", true},
+                          Case{true, "fan", true}}) {
+        SCOPED_TRACE(std::string(c.remarkFirst ? "the remark first, " : "the notes first, ") + c.remark);
+        Remark remark(m_Grid, c.remark);
+        if (c.remarkFirst)
+            remark.SetSelected(true, true, 0);
+        lamp->SetSelected(true, true, 0);
+        alsoLamp->SetSelected(true, true, 0);
+        if (!c.remarkFirst)
+            remark.SetSelected(true, true, 0);
+        m_Grid->Tick();
+        ASSERT_EQ(m_Grid->GetObjects().size(), 3u);
+        wxPGProperty* message = m_Grid->GetProperty("GenericMessage");
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(message->IsValueUnspecified(), c.messageDiffers);
+        if (!c.messageDiffers) {
+            EXPECT_EQ(message->GetValueAsString(), "lamp");
+        }
+        for (const char* notShared : {"GenericUID", "GenericTimestamp", "GenericShow"}) {
+            wxPGProperty* field = m_Grid->GetProperty(notShared);
+            EXPECT_TRUE(!field || !field->IsVisible()) << notShared;
+        }
+        remark.SetSelected(false, true, 0);
+        lamp->SetSelected(false, true, 0);
+        alsoLamp->SetSelected(false, true, 0);
+        m_Grid->Tick();
+    }
+}
+
 } // namespace
