@@ -1,5 +1,6 @@
 #include "app/qvQavlonRIQApp.h"
 
+#include <cstdlib>
 #include <wx/log.h>
 #include <wx/sysopt.h>
 
@@ -29,6 +30,12 @@ int main(int argc, char** argv)
     const qvCommandLine commandLine = qvParseCommandLine(argc, argv, stdout, stderr);
     if (commandLine.Exit)
         return commandLine.ExitCode;
+    // GTK's overlay scroll bars fade in and out whenever the pointer moves
+    // over a list, and the list is drawn anew for every step of the fade:
+    // some sixty times, most of a second of the processor, for every move
+    // or click. Classic scroll bars are drawn once and always show where
+    // the list stands. A setting the user made stays.
+    setenv("GTK_OVERLAY_SCROLLING", "0", 0);
     // Until the display is open, messages go to standard error: without a
     // display the toolkit would try to show its complaint in a window.
     wxLog::SetActiveTarget(new wxLogStderr);
