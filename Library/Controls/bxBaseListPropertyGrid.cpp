@@ -414,12 +414,15 @@ void bxBaseListPropertyGrid::OnKeyDown(wxKeyEvent& event)
     // Space turns the focused row over, with an event.
     else if (multiple && (key == WXK_SPACE || key == WXK_NUMPAD_SPACE))
         m_RowEventsTellAll = true;
-    // No other key changes the rows of a list of many: typing to find a row
-    // leaves the row found alone highlighted, with an event for it.
-    else if (multiple)
-        CheckSelectedCountSoon();
-    else if (MayChangeRows(key))
-        SyncObjectsSoon();
+    // No other key changes the rows of a list of many (typing to find a row
+    // leaves the row found alone highlighted, with an event for it): a count
+    // checks that, where reading the rows back could take minutes.
+    else if (MayChangeRows(key)) {
+        if (multiple)
+            CheckSelectedCountSoon();
+        else
+            SyncObjectsSoon();
+    }
     event.Skip();
 }
 

@@ -88,6 +88,8 @@ protected:
         const bxObjectList& shown = g_PropertyGrid->GetObjects();
         return ObjectSet(shown.begin(), shown.end());
     }
+    long FocusedRow() const { return List()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED); }
+    bool FocusedAt(long row) const { return FocusedRow() == row; }
     ObjectSet RowObjects(long first, long last) const
     {
         ObjectSet objects;
@@ -189,12 +191,8 @@ TEST_F(ListSelectionInputTest, ShiftRangesByKeyAndClickMoveFromTheirAnchor)
     const auto rows = [this](std::initializer_list<std::pair<long, long>> spans) {
         ObjectSet objects;
         for (const auto& [first, last] : spans)
-            for (long row = first; row <= last; ++row)
-                objects.insert(List()->GetObject(row));
+            objects.merge(RowObjects(first, last));
         return objects;
-    };
-    const auto focusedAt = [this](long row) {
-        return List()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED) == row;
     };
     const long pageEnd = 11 + page - 1;
     UserScript script;
@@ -205,8 +203,8 @@ TEST_F(ListSelectionInputTest, ShiftRangesByKeyAndClickMoveFromTheirAnchor)
         .Key("back to 11", [&] { return InStep(rows({{10, 11}})); }, "shift+Up")
         .Key("back to the anchor", [&] { return InStep(rows({{10, 10}})); }, "shift+Up")
         .Key("rows 9 to 10, past the anchor", [&] { return InStep(rows({{9, 10}})); }, "ctrl+Down")
-        .Key("the focus alone on 10", [&] { return focusedAt(10) && InStep(rows({{9, 10}})); }, "ctrl+Down")
-        .Key("the focus alone on 11", [&] { return focusedAt(11) && InStep(rows({{9, 10}})); }, "space")
+        .Key("the focus alone on 10", [&] { return FocusedAt(10) && InStep(rows({{9, 10}})); }, "ctrl+Down")
+        .Key("the focus alone on 11", [&] { return FocusedAt(11) && InStep(rows({{9, 10}})); }, "space")
         .Key("row 11 turned on", [&] { return InStep(rows({{9, 11}})); }, "shift+Page_Down")
         .Key("a page on from the anchor", [&] { return InStep(rows({{9, pageEnd}})); }, "shift+Home")
         .When("across the anchor to the top", [&] { return InStep(rows({{0, 10}})); },
@@ -242,7 +240,7 @@ TEST_F(ListSelectionInputTest, TypingGoesToTheRowThatBeginsWithTheTypedText)
     // The z: still row 50, once the key has been handled.
     wxTheApp->Yield(true);
     EXPECT_TRUE(WaitFor([&] { return InStep(RowObjects(50, 50)); }));
-    EXPECT_EQ(List()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED), 50);
+    EXPECT_EQ(FocusedRow(), 50);
 }
 
 TEST_F(ListSelectionInputTest, DeleteAsksOnceNamingTheCountAndKeepsWhatItRemoves)
@@ -361,9 +359,6 @@ TEST_F(LargeListSelectionInputTest, KeysAmongManyHighlightedRowsAreAnsweredAtOnc
     // three times (back past the anchor to row 2: rows 4 and 5 go off,
     // though row 4 is a lamp note), Ctrl+Down twice (the focus alone to row
     // 4), Space (row 4 on again), and a letter no row begins with.
-    const auto focusedAt = [this](long row) {
-        return List()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED) == row;
-    };
     const auto both = [this](long row, bool on) {
         return List()->IsRowSelected(row) == on && List()->GetObject(row)->IsSelected() == on;
     };
@@ -371,19 +366,19 @@ TEST_F(LargeListSelectionInputTest, KeysAmongManyHighlightedRowsAreAnsweredAtOnc
     UserScript script;
     script.When("the whole list", [] { return true; }, [this] { return ClickRowWith(3, "ctrl"); })
         .Key("row 3 in", [&] { return both(3, true); }, "shift+Down")
-        .Key("rows 3 to 4", [&] { return focusedAt(4); }, "shift+Down")
-        .Key("rows 3 to 5", [&] { return focusedAt(5) && both(5, true); }, "shift+Up")
-        .Key("back to 4", [&] { return focusedAt(4) && both(5, false); }, "shift+Up")
-        .Key("back to 3", [&] { return focusedAt(3) && both(4, false); }, "shift+Up")
-        .Key("rows 2 to 3", [&] { return focusedAt(2); }, "ctrl+Down")
-        .Key("the focus on 3", [&] { return focusedAt(3); }, "ctrl+Down")
-        .Key("the focus on 4", [&] { return focusedAt(4); }, "space")
+        .Key("rows 3 to 4", [&] { return FocusedAt(4); }, "shift+Down")
+        .Key("rows 3 to 5", [&] { return FocusedAt(5) && both(5, true); }, "shift+Up")
+        .Key("back to 4", [&] { return FocusedAt(4) && both(5, false); }, "shift+Up")
+        .Key("back to 3", [&] { return FocusedAt(3) && both(4, false); }, "shift+Up")
+        .Key("rows 2 to 3", [&] { return FocusedAt(2); }, "ctrl+Down")
+        .Key("the focus on 3", [&] { return FocusedAt(3); }, "ctrl+Down")
+        .Key("the focus on 4", [&] { return FocusedAt(4); }, "space")
         .Key("row 4 on again", [&] { return both(4, true); }, "z");
     RunScript(script);
     wxTheApp->Yield(true);
     EXPECT_LT(keys.Time(), 2500) << "ms for a click and nine keys, one by one";
     ExpectRows(0, 20, [](long row) { return IsLampRow(row) || row == 3; });
-    EXPECT_EQ(List()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED), 4);
+    EXPECT_EQ(FocusedRow(), 4);
     EXPECT_EQ(List()->GetSelectedItemCount(), Notes() / 2 + 1);
     EXPECT_EQ(SelectedNotes(), static_cast<size_t>(Notes() / 2 + 1));
 
