@@ -44,7 +44,6 @@ const wxColour Grey(150, 150, 150);
 wxBEGIN_EVENT_TABLE(qvMainFrame, wxFrame)
     EVT_TIMER(ID_TIMER, qvMainFrame::OnTimer)
     EVT_IDLE(qvMainFrame::OnIdle)
-    EVT_SOCKET(ID_SOCKET, qvMainFrame::OnSocket)
     EVT_MENU(ID_IMPORT_DATA, qvMainFrame::OnImportData)
     EVT_MENU(ID_MANUAL_ENTRY, qvMainFrame::OnManualEntry)
     EVT_MENU(ID_SELECT_NIC, qvMainFrame::OnSelectNic)
@@ -77,7 +76,7 @@ qvMainFrame::qvMainFrame(const wxString& requestedLog, StartupLoad load, std::un
       m_AuiManager(nullptr, wxAUI_MGR_DEFAULT),
       m_Timer(this, ID_TIMER),
       m_NicDialog(this, _("Select Network Interface")),
-      m_Socket(this, ID_SOCKET)
+      m_Socket(nullptr, ID_SOCKET)
 {
     wxTheApp->SetVendorName("Qavlon");
     SetIcon(qvProgramIcon());
@@ -91,9 +90,7 @@ qvMainFrame::qvMainFrame(const wxString& requestedLog, StartupLoad load, std::un
     CreateEntryList();
     RestoreNetworkInterface();
     AddPanes();
-    m_Socket.SetNoteSink(this);
-    if (!m_Socket.Start())
-        bxDebugPrint("UDP port %d is not available: no network notes\n", static_cast<int>(qvZELNET_LOCAL_PORT));
+    StartReceiving();
     m_Timer.Start(1000, wxTIMER_CONTINUOUS);
     SetSize(1300, 700);
     Centre(wxBOTH);
@@ -161,6 +158,8 @@ std::unique_ptr<qvLogReadAhead> qvMainFrame::ReadStartupLogAhead(const wxString&
 qvMainFrame::~qvMainFrame()
 {
     m_Timer.Stop();
+    if (m_Receiver)
+        m_Receiver->Stop(2000);
     if (m_EntryList) {
         m_EntryList->SaveLayout(*m_Config, ListLayoutGroup);
         m_Config->Flush();
@@ -196,6 +195,66 @@ void qvMainFrame::CreatePool()
     g_Pool->AddSortKey("GenericUID", -1);
     g_Pool->AddReference(this);
     m_Log = std::make_unique<qvLogFile>(*g_Pool);
+}
+
+void qvMainFrame::StartReceiving()
+{
+    if (!m_Socket.Start()) {
+        bxDebugPrint("UDP port %d is not available: no network notes\n", static_cast<int>(qvZELNET_LOCAL_PORT));
+        return;
+    }
+    m_Receiver = std::make_unique<qvNoteReceiver>(m_Socket.GetUdpSocket());
+    uint32_t announceTo = 0;
+    if (qvParseDottedIPv4(m_Socket.GetAnnounceAddress().ToStdString(), announceTo))
+        m_Receiver->SetAnnounceAddress(announceTo);
+    m_Receiver->SetOnWritten([this] { TakeInSoon(); });
+    m_Receiver->Start();
+}
+
+// Called from the receiving thread: one take-in waits in the event loop at
+// a time.
+void qvMainFrame::TakeInSoon()
+{
+    if (!m_TakeInQueued.exchange(true))
+        CallAfter([this] {
+            m_TakeInQueued = false;
+            TakeInFromLog();
+        });
+}
+
+void qvMainFrame::TakeInFromLog()
+{
+    if (m_StartupLoadWaiting)
+        return;
+    m_Log->SyncSliceFromFile(TakeInSliceBytes);
+    SayWhatLeftTheView();
+    if (m_Log->HasMoreToRead())
+        TakeInSoon();
+}
+
+void qvMainFrame::SayWhatLeftTheView()
+{
+    if (m_Log->TakeLostLease())
+        ShowNotice(_("Another copy took the log's lock over while this one was held up: nothing was written over "
+                     "its notes; this copy read them and writes again"));
+    const qvLogFile::Gone gone = m_Log->TakeNotesGone();
+    if (gone.Shrank)
+        ShowNotice(wxString::Format(_("The log file was cut short by another program: %zu notes it no longer holds "
+                                      "left the list"),
+                                    gone.Removed));
+    else if (gone.Replaced && gone.Removed > 0)
+        ShowNotice(wxString::Format(gone.Removed == 1 ? _("%zu note left the list: another copy removed it from the "
+                                                          "log")
+                                                      : _("%zu notes left the list: another copy removed them from "
+                                                          "the log"),
+                                    gone.Removed));
+}
+
+void qvMainFrame::UseLogPath(const wxString& path)
+{
+    m_Log->SetPath(path);
+    if (m_Receiver)
+        m_Receiver->SetLog(path.empty() ? std::string() : qvLogFile::RealFile(path));
 }
 
 void qvMainFrame::CreatePropertyGrid()
@@ -370,7 +429,7 @@ void qvMainFrame::LoadStartupLog(const wxString& requestedLog)
     if (requestedLog.empty()) {
         LoadLastLog();
     } else if (wxFileName::FileExists(requestedLog)) {
-        m_Log->SetPath(requestedLog);
+        UseLogPath(requestedLog);
         LoadLog(requestedLog, false);
         RememberLogPath(requestedLog);
     } else {
@@ -382,7 +441,7 @@ void qvMainFrame::LoadLastLog()
 {
     const wxString lastFile = m_Config->Read(qvCONFIG_LAST_FILE, wxString());
     if (!lastFile.empty() && wxFileName::FileExists(lastFile)) {
-        m_Log->SetPath(lastFile);
+        UseLogPath(lastFile);
         LoadLog(lastFile, false);
     }
 }
@@ -463,7 +522,7 @@ void qvMainFrame::SaveLogAs(const wxString& path)
         target = WithCsvExtension(dialog.GetPath());
     }
     const wxString previous = GetLogPath();
-    m_Log->SetPath(target);
+    UseLogPath(target);
     SaveLog(target);
     if (chosen || target != previous)
         ShowNotice(wxString::Format(_("Saved as %s: new notes now go to this file"), target));
@@ -515,7 +574,7 @@ void qvMainFrame::StartNewLogAt(const wxString& path)
     // The old log keeps its notes (pending ones are written to it first);
     // the new one starts empty.
     ClearLog();
-    m_Log->SetPath(path);
+    UseLogPath(path);
     if (!qvLogFile::CreateEmpty(path))
         ShowNotice(wxString::Format(_("The log %s cannot be created"), path));
     RememberLogPath(path);
@@ -525,7 +584,7 @@ void qvMainFrame::StartNewLogAt(const wxString& path)
 void qvMainFrame::OpenLog(const wxString& path)
 {
     ClearLog();
-    m_Log->SetPath(path);
+    UseLogPath(path);
     LoadLog(path, false);
     RememberLogPath(path);
 }
@@ -533,9 +592,10 @@ void qvMainFrame::OpenLog(const wxString& path)
 void qvMainFrame::FlushPendingEntries()
 {
     if (m_Log->GetPending().empty())
-        m_Log->SyncFromFile(0);
+        TakeInFromLog();
     else
         m_Log->FlushPending(0);
+    SayWhatLeftTheView();
 }
 
 bool qvMainFrame::LockLogFile(bool lock)
@@ -622,7 +682,6 @@ void qvMainFrame::OnTimer(wxTimerEvent&)
 {
     FlushPendingEntries();
     RetryRemovalsIfDue();
-    m_Socket.SendAnnounce();
     UpdateStatusBar();
     if (m_QuitWhenSaved && m_Log->GetPending().empty())
         Close();
@@ -634,6 +693,7 @@ void qvMainFrame::RetryRemovalsIfDue()
 {
     if (m_Log->HasUnwrittenRemovals() && !m_RewriteScheduled && !GetLogPath().empty())
         m_Log->Rewrite(GetLogPath(), 0);
+    SayWhatLeftTheView();
 }
 
 wxString qvMainFrame::LogStatusText(bool& warning) const
@@ -649,6 +709,17 @@ wxString qvMainFrame::LogStatusText(bool& warning) const
                                                           "written as soon as the log can be written"),
                                          trouble, pending);
         return m_QuitWhenSaved ? _("Quitting once the notes are saved. ") + text : text;
+    }
+    if (m_Receiver) {
+        const qvNoteReceiver::Status received = m_Receiver->GetStatus();
+        if (received.Waiting > 0 && !received.Trouble.empty())
+            return wxString::Format(received.Waiting == 1
+                                        ? _("Network notes are not being saved: %s. %zu note waits; its device sends "
+                                            "it again until it is written")
+                                        : _("Network notes are not being saved: %s. %zu notes wait; their devices "
+                                            "send them again until they are written"),
+                                    wxString::FromUTF8(qvLockFile::Printable(received.Trouble).c_str()),
+                                    received.Waiting);
     }
     if (m_Log->HasUnwrittenRemovals() && !trouble.empty())
         return wxString::Format(_("Removed notes are still in the log file: %s. It is rewritten as soon as it can be"),
@@ -786,34 +857,8 @@ void qvMainFrame::AnnounceOnChosenInterface()
 {
     m_AnnounceInterface = m_NicDialog.GetChosenDescription();
     m_Socket.SetAnnounceAddress(FormatIPv4(m_NicDialog.GetChosenBroadcast()));
-}
-
-void qvMainFrame::OnSocket(wxSocketEvent& event)
-{
-    m_Socket.OnSocketEvent(event);
-}
-
-// A device resends a note until it is acknowledged: a copy of a note the
-// log already holds (written or waiting) is not added again.
-void qvMainFrame::AddNoteFromDatagram(const qvZelNETNote& note)
-{
-    auto* entry = new qvEntry();
-    entry->SetTimestampFromText(wxString::FromUTF8(note.Timestamp));
-    entry->User().SetTextUtf8(note.User);
-    entry->Message().SetTextUtf8(note.Message);
-    entry->Show().SetTextUtf8(note.Show);
-    entry->FixtureID().SetText(wxString::Format("%u", static_cast<unsigned>(note.FixtureId)));
-    entry->UID().SetTextUtf8(note.Uid.ToString());
-    if (m_Log->HoldsSameNote(*entry)) {
-        delete entry;
-        return;
-    }
-    AddNewEntry(entry);
-}
-
-bool qvMainFrame::MakeNotesDurable()
-{
-    return m_Log->FlushPending(200);
+    if (m_Receiver)
+        m_Receiver->SetAnnounceAddress(m_NicDialog.GetChosenBroadcast());
 }
 
 void qvMainFrame::OnNew(wxCommandEvent&)

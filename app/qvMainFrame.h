@@ -9,12 +9,14 @@
 #include <wx/toolbar.h>
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Library/Controls/bxNICSelectionDialog.h"
 #include "log/qvLogFile.h"
+#include "log/qvNoteReceiver.h"
 #include "net/qvZelNETSocket.h"
 
 class wxConfigBase;
@@ -31,7 +33,7 @@ struct qvFixtureHistory;
 
 // The program's one main window: the log's list and property grid in two
 // docked panes, the menus, the toolbar and the one-second timer.
-class qvMainFrame : public wxFrame, public qvZelNETNoteSink
+class qvMainFrame : public wxFrame
 {
 public:
     // requestedLog: a log named on the command line, opened instead of the
@@ -126,10 +128,13 @@ public:
     // A manual note takes Fixture ID and Show from the latest note of its UID.
     static void TakeFixtureContext(qvEntry& entry, const qvFixtureHistory& history);
 
-    // A zelNET note becomes a new entry.
-    void AddNoteFromDatagram(const qvZelNETNote& note) override;
-    bool MakeNotesDurable() override;
+    // zelNET notes are caught on a thread of their own (qvNoteReceiver),
+    // written to the log and acknowledged there; the window reads them from
+    // the log like another copy's notes.
     bool IsListening() const { return m_Socket.IsOpen(); }
+    // Reads what reached the log since the last look, a bounded slice per
+    // turn of the event loop until it has all.
+    void TakeInFromLog();
     const qvZelNETSocket& GetSocket() const { return m_Socket; }
     bxNICSelectionDialog& GetNicDialog() { return m_NicDialog; }
 
@@ -162,7 +167,10 @@ private:
 
     void OnTimer(wxTimerEvent& event);
     void OnIdle(wxIdleEvent& event);
-    void OnSocket(wxSocketEvent& event);
+    void StartReceiving();
+    void UseLogPath(const wxString& path);
+    void TakeInSoon();
+    void SayWhatLeftTheView();
     void OnSelectNic(wxCommandEvent& event);
     void OnNotesOfFixture(wxCommandEvent& event);
     void OnExport(wxCommandEvent& event);
@@ -216,6 +224,11 @@ private:
     static constexpr long NoticeSeconds = 8;
     static constexpr const char* ListLayoutGroup = "/EntryList";
     qvZelNETSocket m_Socket;
+    std::unique_ptr<qvNoteReceiver> m_Receiver;
+    // A take-in is queued for the event loop (set from the receiving thread).
+    std::atomic<bool> m_TakeInQueued{false};
+    // The most appended bytes one turn of the event loop reads.
+    static constexpr size_t TakeInSliceBytes = 2 << 20;
     // The interface the announce goes out on; empty: the limited broadcast.
     wxString m_AnnounceInterface;
 

@@ -85,7 +85,7 @@ int main()
     }
     const size_t before = pool.GetCount();
     start = std::chrono::steady_clock::now();
-    file.SyncFromFile(1000);
+    file.SyncFromFile();
     std::printf("taking in another copy's rewrite of %zu notes: %.3f s, %zu notes left\n", before,
                 SecondsSince(start), pool.GetCount());
     pool.Clear(false, true, false);

@@ -2,8 +2,11 @@
 
 #include "log/qvLogBytes.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -39,15 +42,14 @@ std::string NewToken()
     return text;
 }
 
-// The lines of a small file, read without following a symbolic link.
-bool ReadLines(const std::string& path, std::vector<std::string>& lines)
+std::atomic<double> g_StaleSeconds{qvLockFile::StaleSeconds};
+std::atomic<void (*)()> g_ProofHook{nullptr};
+
+// The lines of a small open file.
+bool ReadLinesOf(int fd, std::vector<std::string>& lines)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
     char buffer[1024];
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    close(fd);
+    const ssize_t n = pread(fd, buffer, sizeof buffer, 0);
     if (n < 0)
         return false;
     std::string line;
@@ -64,7 +66,131 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines)
     return true;
 }
 
+// The lines of a small file, read without following a symbolic link.
+bool ReadLines(const std::string& path, std::vector<std::string>& lines)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool read = ReadLinesOf(fd, lines);
+    close(fd);
+    return read;
+}
+
 } // namespace
+
+// Renews every lock this process holds, on a thread of its own: a window
+// busy with a print preview or a sort still keeps its lease. It lives as
+// long as the process.
+class qvLeaseKeeper
+{
+public:
+    static qvLeaseKeeper& Get()
+    {
+        static qvLeaseKeeper* keeper = new qvLeaseKeeper();
+        return *keeper;
+    }
+    void Add(qvLockFile* lock)
+    {
+        std::lock_guard<std::mutex> guard(m_Mutex);
+        m_Held.push_back(lock);
+        if (!m_Started) {
+            m_Started = true;
+            std::thread([this] { Run(); }).detach();
+        }
+    }
+    void Remove(qvLockFile* lock)
+    {
+        std::lock_guard<std::mutex> guard(m_Mutex);
+        m_Held.erase(std::remove(m_Held.begin(), m_Held.end(), lock), m_Held.end());
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock<std::mutex> guard(m_Mutex);
+        for (;;) {
+            m_Wake.wait_for(guard, std::chrono::duration<double>(qvLockFile::GetStaleSeconds() / 6));
+            for (qvLockFile* lock : m_Held)
+                lock->Renew();
+        }
+    }
+
+    std::mutex m_Mutex;
+    std::condition_variable m_Wake;
+    std::vector<qvLockFile*> m_Held;
+    bool m_Started = false;
+};
+
+double qvLockFile::GetStaleSeconds()
+{
+    return g_StaleSeconds.load();
+}
+
+void qvLockFile::SetStaleSeconds(double seconds)
+{
+    g_StaleSeconds.store(seconds);
+}
+
+std::string qvLockFile::Printable(const std::string& text)
+{
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            shown += escaped;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+void qvLockFile::BecomeHolder(const std::string& lockPath)
+{
+    m_HeldPath = lockPath;
+    m_LeaseLost = false;
+    m_Trouble = Trouble::None;
+    m_Error.clear();
+    qvLeaseKeeper::Get().Add(this);
+}
+
+bool qvLockFile::Renew()
+{
+    const int fd = open(m_HeldPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            m_LeaseLost = true;
+        return false;
+    }
+    std::vector<std::string> lines;
+    bool ours = false;
+    if (ReadLinesOf(fd, lines)) {
+        ours = lines.size() >= 5 && lines[4] == m_Token;
+        if (!ours)
+            m_LeaseLost = true;
+    }
+    // Only a lock that is still ours is touched; one judged stale by its
+    // old time and moved aside meanwhile is then no longer the one judged,
+    // and its taker gives it back.
+    const bool renewed = ours && futimens(fd, nullptr) == 0;
+    close(fd);
+    return renewed;
+}
+
+void qvLockFile::SetProofHook(void (*hook)())
+{
+    g_ProofHook = hook;
+}
+
+bool qvLockFile::ProveHeld()
+{
+    if (void (*hook)() = g_ProofHook.load())
+        hook();
+    return IsHeld() && !m_LeaseLost && Renew();
+}
 
 qvLockFile::qvLockFile() : m_Token(NewToken())
 {
@@ -88,7 +214,7 @@ bool qvLockFile::ReadHolder(const std::string& lockPath, Holder& holder)
     std::vector<std::string> lines;
     if (!ReadLines(lockPath, lines) || lines.size() < 5)
         return false;
-    holder.Host = lines[2];
+    holder.Host = Printable(lines[2]);
     holder.Pid = std::strtol(lines[3].c_str(), nullptr, 10);
     holder.Token = lines[4];
     return !holder.Token.empty();
@@ -129,9 +255,7 @@ bool qvLockFile::TryCreate(const std::string& lockPath)
             Fail(Trouble::CannotCreate, error);
         return false;
     }
-    m_HeldPath = lockPath;
-    m_Trouble = Trouble::None;
-    m_Error.clear();
+    BecomeHolder(lockPath);
     return true;
 }
 
@@ -150,9 +274,7 @@ bool qvLockFile::CreateInPlace(const std::string& lockPath, const std::string& c
         errno = 0;
         return false;
     }
-    m_HeldPath = lockPath;
-    m_Trouble = Trouble::None;
-    m_Error.clear();
+    BecomeHolder(lockPath);
     return true;
 }
 
@@ -203,6 +325,7 @@ bool qvLockFile::Release()
 {
     if (!IsHeld())
         return false;
+    qvLeaseKeeper::Get().Remove(this);
     const std::string path = m_HeldPath;
     m_HeldPath.clear();
     // After a takeover the file there may be another holder's lock.
@@ -219,8 +342,8 @@ bool qvLockFile::IsStale(const std::string& lockPath, const struct stat& lock, c
         return true; // its process is gone
     const double age = AgeByFolderClock(lockPath, lock);
     if (age >= 0)
-        return age > StaleSeconds;
-    return SecondsSeenUnchanged(lock, holder) > StaleSeconds;
+        return age > GetStaleSeconds();
+    return SecondsSeenUnchanged(lock, holder) > GetStaleSeconds();
 }
 
 double qvLockFile::AgeByFolderClock(const std::string& lockPath, const struct stat& lock) const

@@ -1,6 +1,7 @@
 #ifndef QV_LOCK_FILE_H
 #define QV_LOCK_FILE_H
 
+#include <atomic>
 #include <string>
 #include <sys/types.h>
 
@@ -12,8 +13,15 @@
 // (never empty), never through a symbolic link, and is removed only by the
 // holder whose token it still carries.
 //
+// A lock is a lease: while it is held, a keeper thread of this process
+// (which nothing the user does can hold up) renews it by touching the file,
+// and every commit under it first proves it (ProveHeld): the file still
+// carries this holder's token. A holder that was paused (a laptop asleep, a
+// stopped process) and lost its lease meanwhile finds out there instead of
+// writing over what the new holder wrote.
+//
 // A lock is taken over when it is stale: left by a process of this host
-// that no longer runs, or unchanged for StaleSeconds. That age is measured
+// that no longer runs, or not renewed for the stale time. That age is measured
 // against the clock of whoever keeps the folder (the modification time of a
 // file just created there), so a computer whose clock is off neither breaks
 // a live lock nor waits on a dead one. The takeover renames the stale lock
@@ -34,6 +42,10 @@ public:
         std::string Token;
     };
     static constexpr int StaleSeconds = 30;
+    // The stale time in force (StaleSeconds unless a test shortens it); the
+    // keeper renews a held lock six times within it.
+    static double GetStaleSeconds();
+    static void SetStaleSeconds(double seconds);
 
     qvLockFile();
     ~qvLockFile();
@@ -47,6 +59,15 @@ public:
     // Removes the lock if it still carries this holder's token.
     bool Release();
     bool IsHeld() const { return !m_HeldPath.empty(); }
+    // Renews the lease and checks that the lock still carries this holder's
+    // token; false when it was taken over (or removed) meanwhile. Called
+    // right before and after every commit made under the lock.
+    bool ProveHeld();
+    // For tests: called at the start of every ProveHeld, so that a test can
+    // hold a holder up right before a commit.
+    static void SetProofHook(void (*hook)());
+    // Whether the keeper found the lease taken over since it was acquired.
+    bool LeaseLost() const { return m_LeaseLost.load(); }
 
     Trouble GetTrouble() const { return m_Trouble; }
     const Holder& GetHolder() const { return m_Holder; }
@@ -54,11 +75,19 @@ public:
     const std::string& GetToken() const { return m_Token; }
 
     static std::string ThisHost();
+    // Text read from a lock file, fit to be shown: control characters (a
+    // terminal's escape sequences) are written as \xNN.
+    static std::string Printable(const std::string& text);
     // The holder a lock file names; false when it names none (an older
     // program's two-line lock, or no file).
     static bool ReadHolder(const std::string& lockPath, Holder& holder);
 
 private:
+    friend class qvLeaseKeeper;
+    // Touches the lock if it still carries this holder's token; false (and
+    // the lease marked lost) when it does not.
+    bool Renew();
+    void BecomeHolder(const std::string& lockPath);
     bool TryCreate(const std::string& lockPath);
     bool CreateInPlace(const std::string& lockPath, const std::string& content);
     bool IsStale(const std::string& lockPath, const struct stat& lock, const Holder& holder);
@@ -72,6 +101,7 @@ private:
 
     std::string m_Token;
     std::string m_HeldPath;
+    std::atomic<bool> m_LeaseLost{false};
     Trouble m_Trouble = Trouble::None;
     Holder m_Holder;
     std::string m_Error;

@@ -57,12 +57,8 @@ bool qvLogAppender::Open()
         return false;
     }
     close(readable);
-    if (!m_Lock.AcquireWithin(m_LockPath, 5000)) {
-        NoteLockTrouble();
-        return false;
-    }
-    TakeIn();
-    m_Lock.Release();
+    // Another copy may be appending: what it is writing is read later, whole.
+    TakeIn(false);
     m_Trouble.clear();
     return true;
 }
@@ -77,15 +73,15 @@ bool qvLogAppender::Add(const qvNoteFields& note)
     return true;
 }
 
-// With the lock held: what others appended is added to what is known, a
-// file replaced by a rewrite is read whole again; notes that now stand in
-// the file no longer wait.
-void qvLogAppender::TakeIn()
+// What others appended is added to what is known, a file replaced by a
+// rewrite is read whole again; notes that now stand in the file no longer
+// wait. The mark moves over what was read, nothing more.
+void qvLogAppender::TakeIn(bool underLock)
 {
     const qvMappedFile file(m_Path);
     if (!file.IsOk())
         return;
-    const std::string_view bytes = file.Bytes();
+    const std::string_view bytes = underLock ? file.Bytes() : qvCompleteLines(file.Bytes());
     const bool appended = m_Mark.StillStartsOf(file);
     if (!appended)
         m_OnDisk.clear();
@@ -118,28 +114,56 @@ bool qvLogAppender::Flush(int lockWaitMs)
         NoteLockTrouble();
         return false;
     }
-    TakeIn();
+    TakeIn(true);
+    if (m_Waiting.empty()) {
+        m_Lock.Release();
+        m_Trouble.clear();
+        return true;
+    }
     const int fd = open(m_Path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
         NoteTrouble(m_Path + " cannot be written", errno);
         m_Lock.Release();
         return false;
     }
-    std::string lines;
-    for (const std::string& line : m_Waiting)
-        lines += line;
-    const bool written = qvAppendDurably(fd, lines);
-    if (written) {
-        for (const std::string& line : m_Waiting)
-            m_OnDisk.insert(DigestOfLine(line));
-        m_Waiting.clear();
-        m_WaitingDigests.clear();
-        m_Mark = qvFileMark::OfOpenFile(fd);
-        m_Trouble.clear();
-    } else {
-        NoteTrouble(m_Path + " cannot be written", errno);
-    }
+    const bool written = AppendWaiting(fd);
     close(fd);
     m_Lock.Release();
     return written;
+}
+
+bool qvLogAppender::AppendWaiting(int fd)
+{
+    // The file must be the one just read, as it was read, under a lease
+    // that is still ours: otherwise another copy took the lock over and may
+    // be writing, and the next Flush reads what it wrote first.
+    if (!m_Lock.ProveHeld() || !m_Mark.Describes(fd)) {
+        m_Trouble = "the lock was taken over by another copy; the notes are written once the log can be read again";
+        return false;
+    }
+    std::string lines;
+    for (const std::string& line : m_Waiting)
+        lines += line;
+    const off_t before = m_Mark.End;
+    const bool open = qvLastLineIsOpen(fd);
+    if (!qvAppendDurably(fd, lines)) {
+        NoteTrouble(m_Path + " cannot be written", errno);
+        return false;
+    }
+    // A copy that took the lease over while this one wrote may have
+    // replaced the file: what went into it is then not in the log.
+    if (!m_Lock.ProveHeld() || !qvIsFileAt(fd, m_Path)) {
+        m_Trouble = "the lock was taken over while notes were written; they are checked and written again";
+        return false;
+    }
+    for (const std::string& line : m_Waiting)
+        m_OnDisk.insert(DigestOfLine(line));
+    m_Waiting.clear();
+    m_WaitingDigests.clear();
+    // The mark moves over these bytes only when they are all that came.
+    const qvFileMark after = qvFileMark::OfOpenFile(fd);
+    if (after.End == before + static_cast<off_t>(lines.size() + (open ? 1 : 0)))
+        m_Mark = after;
+    m_Trouble.clear();
+    return true;
 }

@@ -22,15 +22,22 @@ class qvLogAppender
 public:
     explicit qvLogAppender(const std::string& path);
 
-    // Reads the log (creating it with its header if it is not there). False,
-    // with GetTrouble(), when the log cannot be had.
+    // Reads the log (creating it with its header if it is not there),
+    // without waiting for the lock. False, with GetTrouble(), when the log
+    // cannot be had.
     bool Open();
     // Queues a note unless the log holds it already, written or waiting;
     // false for such a copy.
     bool Add(const qvNoteFields& note);
     // Appends what waits, under the lock, after taking in what others
-    // wrote; true when nothing waits any more.
+    // wrote; true when nothing waits any more. Notes count as written only
+    // when the lease was proven before and after the write and the log is
+    // still the file they went to; otherwise they wait, and the next Flush
+    // finds out from the file whether they stayed.
     bool Flush(int lockWaitMs);
+    // Reads what others wrote since the last look, without the lock, up to
+    // the last whole line.
+    void TakeInWithoutLock() { TakeIn(false); }
     size_t Waiting() const { return m_Waiting.size(); }
     size_t NotesInFile() const { return m_OnDisk.size(); }
     const std::string& GetPath() const { return m_Path; }
@@ -38,7 +45,10 @@ public:
 
 private:
     static size_t DigestOfLine(std::string_view line);
-    void TakeIn();
+    // underLock: the whole file is read, a last line without its line feed
+    // too; without the lock only up to the last whole line.
+    void TakeIn(bool underLock);
+    bool AppendWaiting(int fd);
     void NoteTrouble(const std::string& what, int error);
     void NoteLockTrouble();
 

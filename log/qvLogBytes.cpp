@@ -146,6 +146,13 @@ static bool qvDigestOfFile(int fd, off_t end, size_t& digest)
 
 // A reader without the lock stops at the last complete line: a line being
 // appended is read later, whole.
+bool qvIsFileAt(int fd, const std::string& path)
+{
+    struct stat open, named;
+    return fstat(fd, &open) == 0 && stat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+}
+
 std::string_view qvCompleteLines(std::string_view bytes)
 {
     const size_t lastLineFeed = bytes.rfind('\n');

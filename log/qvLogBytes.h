@@ -53,6 +53,8 @@ bool qvAppendDurably(int fd, const std::string& lines);
 // Whether the file ends in a line without its line feed.
 bool qvLastLineIsOpen(int fd);
 long long qvModifiedNs(const struct stat& st);
+// Whether path still names the open file fd (not a file renamed over it).
+bool qvIsFileAt(int fd, const std::string& path);
 
 // A file's bytes, mapped read-only: a large log is parsed where the system
 // caches it, without copying it first.

@@ -66,6 +66,10 @@ void qvLogFile::SetPath(const wxString& path)
     if (path != m_Path) {
         m_Mark = qvFileMark();
         m_RemovedNotes.clear();
+        // Written to the old file: this one never holds them.
+        m_Pending.insert(m_Pending.end(), m_Unread.begin(), m_Unread.end());
+        m_Unread.clear();
+        m_MoreToRead = false;
     }
     m_Path = path;
 }
@@ -91,6 +95,9 @@ void qvLogFile::EntryLeavingPool(const bxObjectWithProperties* object)
         m_Pending.erase(pending);
         return;
     }
+    const auto unread = std::find(m_Unread.begin(), m_Unread.end(), entry);
+    if (unread != m_Unread.end())
+        m_Unread.erase(unread);
     std::string line;
     entry->AppendCsvLine(line);
     m_RemovedNotes.insert(std::move(line));
@@ -99,6 +106,7 @@ void qvLogFile::EntryLeavingPool(const bxObjectWithProperties* object)
 void qvLogFile::ForgetAllPending()
 {
     m_Pending.clear();
+    m_Unread.clear();
     m_RemovedNotes.clear();
     m_Index.Clear();
     m_IndexBuilt = false;
@@ -221,6 +229,12 @@ void qvLogFile::NoteWriteTrouble(const std::string& file, int error)
 }
 
 namespace {
+
+// A take-in of more notes than this refreshes the views once.
+constexpr size_t NotesAddedOneByOne = 64;
+
+// A flush reads at most this much of what others appended first.
+constexpr size_t ReadBeforeFlushAtMost = 1 << 20;
 
 // Below this many bytes a log is read by one thread.
 constexpr size_t ReadInPiecesFrom = 4 << 20;
@@ -358,15 +372,15 @@ size_t qvLogFile::Load(const wxString& path, bool importMode, const Progress& pr
 {
     m_Pool.BeginUpdate();
     const bool current = !importMode && path == m_Path;
-    // Read the current log while no other instance writes to it.
-    const bool locked = current && LockWithin(m_Path, 2000);
     const qvMappedFile file(RealFile(path));
     // Notes read ahead serve only the current log, as long as the file
     // still starts with what they were read from.
     std::unique_ptr<qvLogReadAhead> ahead = std::move(m_ReadAhead);
     size_t added = 0;
     if (file.IsOk()) {
-        const std::string_view bytes = current && !locked ? qvCompleteLines(file.Bytes()) : file.Bytes();
+        // Read without the lock: a line another copy is appending is read
+        // later, whole.
+        const std::string_view bytes = current ? qvCompleteLines(file.Bytes()) : file.Bytes();
         if (!current || (ahead && (!ahead->Covered.StillStartsOf(file) ||
                                    static_cast<size_t>(ahead->Covered.End) > bytes.size())))
             ahead.reset();
@@ -374,8 +388,6 @@ size_t qvLogFile::Load(const wxString& path, bool importMode, const Progress& pr
         if (current)
             m_Mark = qvFileMark::Of(file, bytes);
     }
-    if (locked)
-        Lock(false);
     m_Pool.EndUpdate();
     return added;
 }
@@ -396,21 +408,26 @@ void qvLogFile::DropFromPending(const std::unordered_set<const qvEntry*>& writte
 {
     if (written.empty())
         return;
-    m_Pending.erase(std::remove_if(m_Pending.begin(), m_Pending.end(),
-                                   [&](const qvEntry* entry) { return written.count(entry) > 0; }),
-                    m_Pending.end());
+    const auto isWritten = [&](const qvEntry* entry) { return written.count(entry) > 0; };
+    m_Pending.erase(std::remove_if(m_Pending.begin(), m_Pending.end(), isWritten), m_Pending.end());
+    m_Unread.erase(std::remove_if(m_Unread.begin(), m_Unread.end(), isWritten), m_Unread.end());
 }
 
-// Lines another instance appended. One that equals a pending note of this
-// pool is that note, already on disk (a device that sent it to both).
-size_t qvLogFile::TakeInAppended(std::string_view bytes, size_t from)
+// Lines appended since the mark, those that start before until. One that
+// equals a pending note of this pool is that note, already on disk (a
+// device that sent it to both); one that equals a note this copy wrote
+// after lines it had not read is that note. until becomes where the read
+// stopped.
+size_t qvLogFile::TakeInAppended(std::string_view bytes, size_t from, size_t& until)
 {
-    qvNoteIndex pending(m_Pending.size());
+    qvNoteIndex pending(m_Pending.size() + m_Unread.size());
     for (const qvEntry* entry : m_Pending)
         pending.Add(entry);
+    for (const qvEntry* entry : m_Unread)
+        pending.Add(entry);
     std::unordered_set<const qvEntry*> written;
-    size_t added = 0;
-    qvForEachRecord(bytes, from, [&](const std::vector<std::string>& fields) {
+    std::vector<qvEntry*> added;
+    until = qvForEachRecordBefore(bytes, from, until, [&](const std::vector<std::string>& fields) {
         auto* entry = new qvEntry();
         entry->SetFromCsvFields(fields);
         if (pending.Size() > 0)
@@ -419,13 +436,20 @@ size_t qvLogFile::TakeInAppended(std::string_view bytes, size_t from)
                 delete entry;
                 return;
             }
-        m_Pool.InsertSorted(entry, true, false);
+        m_Pool.InsertSorted(entry, false, false);
         if (m_IndexBuilt)
             m_Index.Add(entry);
-        ++added;
+        added.push_back(entry);
     });
+    // A few new notes take a row each in the views; more are shown by one
+    // refresh of them.
+    if (added.size() <= NotesAddedOneByOne)
+        for (qvEntry* entry : added)
+            m_Pool.NotifyAdded(entry);
+    else
+        m_Pool.NotifyRearranged();
     DropFromPending(written);
-    return added;
+    return added.size();
 }
 
 // A file that is not the one last seen: its notes and the pool's are
@@ -435,8 +459,11 @@ size_t qvLogFile::TakeInAppended(std::string_view bytes, size_t from)
 // except those removed here since.
 size_t qvLogFile::TakeInReplaced(std::string_view bytes, bool removeWhatItLacks)
 {
+    // Notes this copy wrote count as on disk: a rewrite that lacks them
+    // removed them (a copy that lost its lease renames nothing over them).
     qvNoteIndex onDisk(m_Pool.GetCount()), pending(m_Pending.size());
     const std::unordered_set<const qvEntry*> pendingSet(m_Pending.begin(), m_Pending.end());
+    m_Unread.clear();
     for (bxObjectWithProperties* object : m_Pool.GetObjects())
         if (const auto* entry = dynamic_cast<const qvEntry*>(object))
             (pendingSet.count(entry) ? pending : onDisk).Add(entry);
@@ -475,6 +502,7 @@ size_t qvLogFile::TakeInReplaced(std::string_view bytes, bool removeWhatItLacks)
         m_TakingInFile = true;
         m_Pool.RemoveObjects(gone, true);
         m_TakingInFile = false;
+        m_Gone.Removed += gone.size();
     }
     m_Pool.EndUpdate();
     DropFromPending(written);
@@ -482,31 +510,61 @@ size_t qvLogFile::TakeInReplaced(std::string_view bytes, bool removeWhatItLacks)
     return added;
 }
 
-size_t qvLogFile::CatchUp()
+size_t qvLogFile::CatchUp(bool underLock, size_t maxBytes)
 {
+    m_MoreToRead = false;
     if (m_Path.empty() || !FileChangedSinceMark())
         return 0;
     const qvMappedFile file(RealFile(m_Path));
     if (!file.IsOk())
         return 0;
-    const std::string_view bytes = file.Bytes();
+    // Without the lock a line may be being appended: it is read next time.
+    const std::string_view bytes = underLock ? file.Bytes() : qvCompleteLines(file.Bytes());
     size_t added = 0;
-    if (m_Mark.StillStartsOf(file))
-        added = TakeInAppended(bytes, static_cast<size_t>(m_Mark.End));
-    else
-        added = TakeInReplaced(bytes, m_Mark.Known);
+    if (m_Mark.StillStartsOf(file)) {
+        const size_t from = static_cast<size_t>(m_Mark.End);
+        if (from >= bytes.size())
+            return 0;
+        size_t until = bytes.size();
+        if (maxBytes < until - std::min(from, until))
+            until = from + maxBytes;
+        added = TakeInAppended(bytes, from, until);
+        m_MoreToRead = until < bytes.size();
+        m_Mark = qvFileMark::Of(file, bytes.substr(0, std::max(until, from)));
+        return added;
+    }
+    if (m_Mark.Known) {
+        struct stat st;
+        m_Gone.Replaced = true;
+        m_Gone.Shrank = m_Mark.Inode == file.Inode() && fstat(file.Descriptor(), &st) == 0 && st.st_size < m_Mark.End;
+    }
+    added = TakeInReplaced(bytes, m_Mark.Known);
     m_Mark = qvFileMark::Of(file, bytes);
     return added;
 }
 
-size_t qvLogFile::SyncFromFile(int lockWaitMs)
+size_t qvLogFile::SyncFromFile()
 {
-    // Called every second: the lock is taken only when there is something to read.
-    if (!FileChangedSinceMark() || !LockWithin(m_Path, lockWaitMs))
-        return 0;
-    const size_t added = CatchUp();
-    Lock(false);
-    return added;
+    return CatchUp(false);
+}
+
+size_t qvLogFile::SyncSliceFromFile(size_t maxBytes)
+{
+    return CatchUp(false, maxBytes);
+}
+
+qvLogFile::Gone qvLogFile::TakeNotesGone()
+{
+    const Gone gone = m_Gone;
+    m_Gone = Gone();
+    return gone;
+}
+
+void qvLogFile::NoteLostLease()
+{
+    m_LostLease = true;
+    m_Trouble = _("another copy took the lock over while this one was held up; what it wrote is read first, then "
+                  "this copy writes again");
 }
 
 bool qvLogFile::FlushPending(int lockWaitMs)
@@ -515,14 +573,15 @@ bool qvLogFile::FlushPending(int lockWaitMs)
         m_Trouble.clear();
         return true;
     }
-    if (!LockWithin(m_Path, lockWaitMs))
-        return false;
-    CatchUp();
+    // What others appended is read before the lock is taken; a burst too
+    // large to read now is read later, past the lines written here.
+    CatchUp(false, ReadBeforeFlushAtMost);
     if (m_Pending.empty()) {
-        Lock(false);
         m_Trouble.clear();
         return true;
     }
+    if (!LockWithin(m_Path, lockWaitMs))
+        return false;
     const std::string target = RealFile(m_Path);
     const int fd = open(target.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -530,20 +589,52 @@ bool qvLogFile::FlushPending(int lockWaitMs)
         Lock(false);
         return false;
     }
-    std::string lines;
-    for (const qvEntry* entry : m_Pending)
-        entry->AppendCsvLine(lines);
-    const bool written = qvAppendDurably(fd, lines);
-    if (written) {
-        m_Mark = qvFileMark::OfOpenFile(fd);
-        m_Pending.clear();
-        m_Trouble.clear();
-    } else {
-        NoteWriteTrouble(target, errno);
-    }
+    const bool written = AppendPending(fd, target);
     close(fd);
     Lock(false);
     return written;
+}
+
+bool qvLogFile::AppendPending(int fd, const std::string& target)
+{
+    if (!m_Lock.ProveHeld()) {
+        NoteLostLease();
+        return false;
+    }
+    // What came since the look before the lock is little: it is read now.
+    if (!m_Mark.Describes(fd))
+        CatchUp(true, ReadBeforeFlushAtMost);
+    if (m_Pending.empty()) {
+        m_Trouble.clear();
+        return true;
+    }
+    const bool readToTheEnd = m_Mark.Describes(fd);
+    const off_t before = m_Mark.End;
+    const bool open = qvLastLineIsOpen(fd);
+    std::string lines;
+    for (const qvEntry* entry : m_Pending)
+        entry->AppendCsvLine(lines);
+    if (!qvAppendDurably(fd, lines)) {
+        NoteWriteTrouble(target, errno);
+        return false;
+    }
+    // A copy that took the lease over while this one wrote may have
+    // replaced the file: the notes then stay pending, and the next flush
+    // finds out from the file whether they stayed.
+    if (!m_Lock.ProveHeld() || !qvIsFileAt(fd, target)) {
+        NoteLostLease();
+        return false;
+    }
+    // The mark moves over these lines only when nothing unread lies before
+    // them and nothing came after; otherwise they are recognised when read.
+    const qvFileMark after = qvFileMark::OfOpenFile(fd);
+    if (readToTheEnd && after.End == before + static_cast<off_t>(lines.size() + (open ? 1 : 0)))
+        m_Mark = after;
+    else
+        m_Unread.insert(m_Unread.end(), m_Pending.begin(), m_Pending.end());
+    m_Pending.clear();
+    m_Trouble.clear();
+    return true;
 }
 
 bool qvLogFile::SavePendingTo(const wxString& path)
@@ -589,62 +680,109 @@ bool qvLogFile::Rewrite(const wxString& path, int lockWaitMs)
     }
     const std::string target = RealFile(path);
     const bool current = !m_Path.empty() && target == RealFile(m_Path);
+    // The long part of catching up is done before the lock is taken.
+    if (current)
+        CatchUp(false);
     // The lock lives beside the file being written.
     if (!LockWithin(path, lockWaitMs))
         return false;
     if (current)
-        CatchUp();
-
-    std::string temporary = target + ".tmp-XXXXXX";
-    const int fd = mkostemp(&temporary[0], O_CLOEXEC);
-    bool ok = fd >= 0;
-    int error = errno;
-    if (ok) {
-        struct stat existing;
-        const mode_t mode = stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : NewFileMode();
-        ok = fchmod(fd, mode) == 0;
-        std::string chunk = qvLOG_HEADER;
-        chunk += '\n';
-        for (bxObjectWithProperties* object : m_Pool.GetObjects()) {
-            if (!ok)
-                break;
-            if (const auto* entry = dynamic_cast<const qvEntry*>(object))
-                entry->AppendCsvLine(chunk);
-            if (chunk.size() > (1u << 20)) {
-                ok = qvWriteAll(fd, chunk);
-                chunk.clear();
-            }
-        }
-        ok = ok && qvWriteAll(fd, chunk) && fsync(fd) == 0;
-        error = errno;
-        ok = close(fd) == 0 && ok;
-        ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
-        if (!ok) {
-            error = error ? error : errno;
-            unlink(temporary.c_str());
-        }
-    }
-    if (ok) {
-        // Make the rename itself durable.
-        const std::string folder = target.substr(0, target.rfind('/'));
-        const int dirFd = open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd >= 0) {
-            fsync(dirFd);
-            close(dirFd);
-        }
-        if (current) {
-            const int readFd = open(target.c_str(), O_RDONLY | O_CLOEXEC);
-            if (readFd >= 0) {
-                m_Mark = qvFileMark::OfOpenFile(readFd);
-                close(readFd);
-            }
-            m_Pending.clear();
-            m_RemovedNotes.clear();
-        }
-        m_Trouble.clear();
-    } else {
-        NoteWriteTrouble(target, error);
-    }
+        CatchUp(true);
+    const bool ok = WriteRewrite(target, current);
     Lock(false);
     return ok;
+}
+
+// With the lock held: the pool goes to a new file that is renamed over the
+// old one once the lease and the old file are proven unchanged.
+bool qvLogFile::WriteRewrite(const std::string& target, bool current)
+{
+    std::string temporary = target + ".tmp-XXXXXX";
+    const int fd = mkostemp(&temporary[0], O_CLOEXEC);
+    if (fd < 0) {
+        NoteWriteTrouble(target, errno);
+        return false;
+    }
+    struct stat existing;
+    const mode_t mode = stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : NewFileMode();
+    bool ok = fchmod(fd, mode) == 0;
+    std::string chunk = qvLOG_HEADER;
+    chunk += '\n';
+    for (bxObjectWithProperties* object : m_Pool.GetObjects()) {
+        if (!ok)
+            break;
+        if (const auto* entry = dynamic_cast<const qvEntry*>(object))
+            entry->AppendCsvLine(chunk);
+        if (chunk.size() > (1u << 20)) {
+            ok = qvWriteAll(fd, chunk);
+            chunk.clear();
+        }
+    }
+    ok = ok && qvWriteAll(fd, chunk) && fsync(fd) == 0;
+    int error = errno;
+    ok = close(fd) == 0 && ok;
+    // The file replaced stays open: should the lease turn out lost, what
+    // another copy appended to it meanwhile is still there to be read.
+    const int replaced = current ? open(target.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    const bool proven = m_Lock.ProveHeld() && (!current || replaced < 0 || m_Mark.Describes(replaced));
+    if (ok && !proven) {
+        unlink(temporary.c_str());
+        if (replaced >= 0)
+            close(replaced);
+        NoteLostLease();
+        return false;
+    }
+    ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        error = error ? error : errno;
+        unlink(temporary.c_str());
+        if (replaced >= 0)
+            close(replaced);
+        NoteWriteTrouble(target, error);
+        return false;
+    }
+    // Make the rename itself durable.
+    const std::string folder = target.substr(0, target.rfind('/'));
+    const int dirFd = open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        close(dirFd);
+    }
+    if (current) {
+        const off_t read = m_Mark.End;
+        const int readFd = open(target.c_str(), O_RDONLY | O_CLOEXEC);
+        if (readFd >= 0) {
+            m_Mark = qvFileMark::OfOpenFile(readFd);
+            close(readFd);
+        }
+        m_Pending.clear();
+        m_Unread.clear();
+        m_RemovedNotes.clear();
+        if (!m_Lock.ProveHeld() && replaced >= 0)
+            RecoverFromReplaced(replaced, read);
+    }
+    if (replaced >= 0)
+        close(replaced);
+    m_Trouble.clear();
+    return true;
+}
+
+void qvLogFile::RecoverFromReplaced(int replacedFd, off_t from)
+{
+    struct stat st;
+    if (fstat(replacedFd, &st) != 0 || st.st_size <= from)
+        return;
+    std::string bytes(static_cast<size_t>(st.st_size), '\0');
+    const ssize_t n = pread(replacedFd, &bytes[0], bytes.size(), 0);
+    if (n <= from)
+        return;
+    bytes.resize(static_cast<size_t>(n));
+    qvForEachRecord(bytes, static_cast<size_t>(from), [&](const std::vector<std::string>& fields) {
+        auto* entry = new qvEntry();
+        entry->SetFromCsvFields(fields);
+        m_Pool.InsertSorted(entry, true, false);
+        AddPending(entry);
+    });
+    m_IndexBuilt = false;
+    NoteLostLease();
 }

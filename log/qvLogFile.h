@@ -2,11 +2,13 @@
 #define QV_LOG_FILE_H
 
 #include <functional>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 #include <wx/string.h>
 
@@ -110,9 +112,28 @@ public:
     // pending here. For notes the current log cannot take.
     bool SavePendingTo(const wxString& path);
 
-    // Reads, under the lock, the notes other instances added to the current
-    // log since this instance last read or wrote it. Returns how many.
-    size_t SyncFromFile(int lockWaitMs = 0);
+    // Reads the notes other instances added to the current log since this
+    // instance last read it, without the lock, up to the last whole line.
+    // Returns how many. SyncSliceFromFile reads at most about maxBytes of
+    // appended lines (a file replaced by a rewrite is read whole), so that
+    // a window takes a large burst in over several turns of its loop;
+    // HasMoreToRead() says whether it stopped short.
+    size_t SyncFromFile();
+    size_t SyncSliceFromFile(size_t maxBytes);
+    bool HasMoreToRead() const { return m_MoreToRead; }
+    // What the last look at the file found gone: notes that left the pool
+    // because another copy's rewrite no longer held them, or because the
+    // file was cut short or replaced. Cleared by TakeNotesGone().
+    struct Gone {
+        size_t Removed = 0;  // removed by another copy's rewrite
+        bool Replaced = false;
+        bool Shrank = false;
+    };
+    Gone TakeNotesGone();
+    // Whether a commit found the lock taken over by another copy since the
+    // last call (the commit was not made, or what it replaced was read
+    // back; it is tried again).
+    bool TakeLostLease() { return std::exchange(m_LostLease, false); }
 
     // Creates (true) or removes (false) this instance's lock file (see
     // qvLockFile for when a lock left behind is taken over).
@@ -139,9 +160,18 @@ private:
     void NoteWriteTrouble(const std::string& file, int error);
     // Whether the current log is another file, or changed, since last seen.
     bool FileChangedSinceMark() const;
-    // With the lock held: takes in what changed since the mark.
-    size_t CatchUp();
-    size_t TakeInAppended(std::string_view bytes, size_t from);
+    // Takes in what changed since the mark: under the lock the whole file,
+    // else up to its last whole line; at most about maxBytes of appended
+    // lines.
+    size_t CatchUp(bool underLock, size_t maxBytes = SIZE_MAX);
+    size_t TakeInAppended(std::string_view bytes, size_t from, size_t& until);
+    bool WriteRewrite(const std::string& target, bool current);
+    bool AppendPending(int fd, const std::string& target);
+    void NoteLostLease();
+    // After a rename made when the lease was found lost: lines another copy
+    // appended to the replaced file (still open as replaced) after this
+    // copy's mark come back as pending notes.
+    void RecoverFromReplaced(int replacedFd, off_t from);
     size_t TakeInReplaced(std::string_view bytes, bool removeWhatItLacks);
     size_t ReadInto(std::string_view bytes, size_t from, bool skipDuplicates, bool makePending,
                     const Progress& progress = Progress(), qvPieceReader* readAhead = nullptr);
@@ -150,6 +180,12 @@ private:
     bxSortedPool& m_Pool;
     wxString m_Path;
     std::vector<qvEntry*> m_Pending;
+    // Written by this copy after lines it had not read yet: they stay in the
+    // file beyond the mark until a take-in reads past them.
+    std::vector<qvEntry*> m_Unread;
+    bool m_MoreToRead = false;
+    bool m_LostLease = false;
+    Gone m_Gone;
     double m_OldestPendingSince = 0;
     // What this instance last read or wrote of the current log.
     qvFileMark m_Mark;

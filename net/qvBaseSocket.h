@@ -35,6 +35,7 @@ public:
     uint16_t GetRemotePort() const { return m_RemotePort; }
     // The socket itself, for the protocol rules.
     qvDatagramSocket& GetDatagramSocket() { return m_Socket; }
+    qvUdpSocket& GetUdpSocket() { return m_Socket; }
 
 private:
     class InputWatch;

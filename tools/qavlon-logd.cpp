@@ -15,10 +15,10 @@
 #include <poll.h>
 #include <string>
 
-#include "log/qvLogAppender.h"
+#include "log/qvLockFile.h"
+#include "log/qvLogBytes.h"
 #include "log/qvNoteLine.h"
-#include "net/qvUdpSocket.h"
-#include "net/qvZelNETIntake.h"
+#include "log/qvNoteReceiver.h"
 #include "qvVersion.h"
 
 namespace {
@@ -35,52 +35,6 @@ struct Options {
     std::string Bind = "0.0.0.0";
     std::string AnnounceTo = "255.255.255.255";
     bool Quiet = false;
-};
-
-// The log as the note sink: each new note is queued, a resent one is
-// counted and left out.
-class LogSink : public qvZelNETNoteSink
-{
-public:
-    LogSink(qvLogAppender& log, bool quiet) : m_Log(log), m_Quiet(quiet) {}
-
-    void AddNoteFromDatagram(const qvZelNETNote& note) override
-    {
-        qvNoteFields fields;
-        qvSetNoteMoment(fields, qvSecondsOfMilliseconds(note.Timestamp));
-        fields[qvNOTE_UID] = note.Uid.ToString();
-        fields[qvNOTE_MESSAGE] = note.Message;
-        fields[qvNOTE_SHOW] = note.Show;
-        fields[qvNOTE_FIXTURE] = std::to_string(note.FixtureId);
-        fields[qvNOTE_USER] = note.User;
-        ++Received;
-        if (!m_Log.Add(fields)) {
-            ++Resent;
-            return;
-        }
-        if (!m_Quiet)
-            std::printf("%s %s %s fixture %s, %s: %s\n", fields[qvNOTE_DATE].c_str(), fields[qvNOTE_TIME].c_str(),
-                        fields[qvNOTE_UID].c_str(), fields[qvNOTE_FIXTURE].c_str(), fields[qvNOTE_USER].c_str(),
-                        fields[qvNOTE_MESSAGE].c_str());
-    }
-    bool MakeNotesDurable() override
-    {
-        const bool durable = m_Log.Flush(200);
-        if (!durable && m_Log.GetTrouble() != m_LastTrouble)
-            std::fprintf(stderr, "qavlon-logd: notes are not being saved: %s\n", m_Log.GetTrouble().c_str());
-        m_LastTrouble = durable ? std::string() : m_Log.GetTrouble();
-        if (!m_Quiet)
-            std::fflush(stdout);
-        return durable;
-    }
-
-    size_t Received = 0;
-    size_t Resent = 0;
-
-private:
-    qvLogAppender& m_Log;
-    bool m_Quiet;
-    std::string m_LastTrouble;
 };
 
 const char* const UsageLine = "usage: qavlon-logd --log FILE [--bind ADDRESS] [--announce-to ADDRESS] [--quiet]\n";
@@ -108,12 +62,13 @@ int Run(const Options& options)
     if (!qvParseDottedIPv4(options.AnnounceTo, announceAddress))
         return Usage("--announce-to wants an IPv4 address, not " + options.AnnounceTo);
 
-    qvLogAppender log(options.Log);
-    if (!log.Open()) {
-        std::fprintf(stderr, "qavlon-logd: cannot use the log %s: %s\n", options.Log.c_str(), log.GetTrouble().c_str());
+    qvUdpSocket socket;
+    qvNoteReceiver receiver(socket);
+    if (!receiver.OpenLog(options.Log)) {
+        std::fprintf(stderr, "qavlon-logd: cannot use the log %s: %s\n", options.Log.c_str(),
+                     qvLockFile::Printable(receiver.GetStatus().Trouble).c_str());
         return 1;
     }
-    qvUdpSocket socket;
     if (!socket.Bind({bindAddress, qvZELNET_LOCAL_PORT})) {
         std::fprintf(stderr, "qavlon-logd: cannot listen on UDP %u of %s (%s): is another receiver running on this "
                              "computer?\n",
@@ -121,36 +76,33 @@ int Run(const Options& options)
         return 1;
     }
     CatchStopSignals();
-    LogSink sink(log, options.Quiet);
-    qvZelNETIntake intake(socket, sink);
+    receiver.SetAnnounceAddress(announceAddress);
+    receiver.SetOnTrouble([](const std::string& trouble) {
+        std::fprintf(stderr, "qavlon-logd: notes are not being saved: %s\n", qvLockFile::Printable(trouble).c_str());
+    });
     if (!options.Quiet)
-        std::printf("qavlon-logd: logging to %s (%zu notes), listening on UDP %u of %s\n", log.GetPath().c_str(),
-                    log.NotesInFile(), static_cast<unsigned>(qvZELNET_LOCAL_PORT), options.Bind.c_str());
+        receiver.SetOnNewNote([](const qvNoteFields& fields) {
+            std::printf("%s\n", qvLockFile::Printable(fields[qvNOTE_DATE] + " " + fields[qvNOTE_TIME] + " " +
+                                                       fields[qvNOTE_UID] + " fixture " + fields[qvNOTE_FIXTURE] +
+                                                       ", " + fields[qvNOTE_USER] + ": " + fields[qvNOTE_MESSAGE])
+                                     .c_str());
+            std::fflush(stdout);
+        });
+    if (!options.Quiet)
+        std::printf("qavlon-logd: logging to %s (%zu notes), listening on UDP %u of %s\n",
+                    qvRealFile(options.Log).c_str(), receiver.GetStatus().NotesInLog,
+                    static_cast<unsigned>(qvZELNET_LOCAL_PORT), options.Bind.c_str());
     std::fflush(stdout);
 
-    auto nextAnnounce = std::chrono::steady_clock::now();
-    while (!g_Stop) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= nextAnnounce) {
-            intake.SendAnnounce(announceAddress);
-            // Notes a full disk or a held lock kept back are written as
-            // soon as they can be.
-            sink.MakeNotesDurable();
-            nextAnnounce = now + std::chrono::seconds(1);
-        }
-        const int waitMs = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(nextAnnounce - now).count());
-        pollfd input{socket.GetDescriptor(), POLLIN, 0};
-        if (poll(&input, 1, waitMs > 0 ? waitMs : 0) > 0)
-            intake.ReadBatch();
-    }
-    const bool written = log.Flush(5000);
+    receiver.RunUntil(g_Stop);
+    const bool written = receiver.Stop(5000);
+    const qvNoteReceiver::Status status = receiver.GetStatus();
     if (!options.Quiet)
-        std::printf("qavlon-logd: %zu notes received, %zu resent copies left out, %zu not written\n", sink.Received,
-                    sink.Resent, log.Waiting());
+        std::printf("qavlon-logd: %zu notes received, %zu resent copies left out, %zu not written\n",
+                    status.Received, status.Resent, status.Waiting);
     if (!written) {
-        std::fprintf(stderr, "qavlon-logd: %zu notes could not be written: %s\n", log.Waiting(),
-                     log.GetTrouble().c_str());
+        std::fprintf(stderr, "qavlon-logd: %zu notes could not be written: %s\n", status.Waiting,
+                     qvLockFile::Printable(status.Trouble).c_str());
         return 1;
     }
     return 0;

@@ -52,6 +52,10 @@ public:
     void RemoveObjects(const std::vector<bxObjectWithProperties*>& objects, bool deleteObjects);
     void BeginUpdate();
     void EndUpdate();
+    // For objects put in without notification: tells the referrers of one
+    // added object, or that the pool changed as a whole.
+    void NotifyAdded(bxObjectWithProperties* object) { Notify(bxPOOL_OBJECT_ADDED, object); }
+    void NotifyRearranged() { Notify(bxPOOL_OBJECT_INSERTED, nullptr); }
 
 protected:
     void Notify(int code, bxObjectWithProperties* object);

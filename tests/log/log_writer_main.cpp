@@ -6,6 +6,12 @@
 //   contend LOCK ROUNDS     takes LOCK ROUNDS times, proving nobody else holds
 //                           it meanwhile; every third time it leaves it behind
 //                           as a crashed holder on another host would
+//   heldup PATH POINT       with a stale time of one second, stops itself
+//                           (SIGSTOP) right before its first commit: an
+//                           append of "held-up note" (POINT append) or the
+//                           rewrite that removes "base 5" (POINT rewrite);
+//                           once continued it finishes that, then removes
+//                           "base 6" by another rewrite
 //   work PATH TAG FROM COUNT JOURNAL SEED
 //                           adds notes FROM..COUNT-1 in small batches, now and
 //                           then removes a random note of the log and rewrites
@@ -13,6 +19,7 @@
 //                           "R NOTE" before a removal and "r NOTE" once it
 //                           is on disk
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -179,10 +186,56 @@ int Work(const wxString& path, const std::string& tag, int from, int count, cons
             }
             Journal(journalFd, 'r', note);
         } else if (random() % 10 == 0) {
-            log.SyncFromFile(0);
+            log.SyncFromFile();
         }
     }
     close(journalFd);
+    pool.Clear(false, true, false);
+    return 0;
+}
+
+void StopOnFirstProof()
+{
+    static bool stopped = false;
+    if (!stopped) {
+        stopped = true;
+        raise(SIGSTOP);
+    }
+}
+
+void RemoveAndRewrite(bxSortedPool& pool, qvLogFile& log, const wxString& path, const std::string& message)
+{
+    for (bxObjectWithProperties* object : pool.GetObjects()) {
+        auto* entry = static_cast<qvEntry*>(object);
+        if (entry->Message().GetUtf8() == message) {
+            log.EntryLeavingPool(entry);
+            pool.RemoveObjects({entry}, true);
+            break;
+        }
+    }
+    while (!log.Rewrite(path, 5000)) {
+    }
+}
+
+int HeldUp(const wxString& path, const std::string& point)
+{
+    qvLockFile::SetStaleSeconds(1);
+    bxSortedPool pool;
+    qvLogFile log(pool);
+    log.SetPath(path);
+    log.Load(path, false);
+    qvLockFile::SetProofHook(&StopOnFirstProof);
+    if (point == "append") {
+        qvEntry* entry = MakeNote("held-up", 0);
+        entry->Message().SetText("held-up note");
+        pool.Add(entry, false);
+        log.AddPending(entry);
+        while (!log.FlushPending(5000)) {
+        }
+    } else {
+        RemoveAndRewrite(pool, log, path, "base 5");
+    }
+    RemoveAndRewrite(pool, log, path, "base 6");
     pool.Clear(false, true, false);
     return 0;
 }
@@ -200,11 +253,13 @@ int main(int argc, char** argv)
         return TryAppend(wxString::FromUTF8(argv[2]));
     if (argc >= 4 && std::string(argv[1]) == "contend")
         return Contend(argv[2], std::atoi(argv[3]));
+    if (argc >= 4 && std::string(argv[1]) == "heldup")
+        return HeldUp(wxString::FromUTF8(argv[2]), argv[3]);
     if (argc >= 8 && std::string(argv[1]) == "work")
         return Work(wxString::FromUTF8(argv[2]), argv[3], std::atoi(argv[4]), std::atoi(argv[5]), argv[6],
                     static_cast<unsigned>(std::strtoul(argv[7], nullptr, 10)));
     std::fprintf(stderr, "usage: %s append PATH COUNT TAG | rewrite PATH | tryappend PATH | contend LOCK ROUNDS | "
-                         "work PATH TAG FROM COUNT JOURNAL SEED\n",
+                         "heldup PATH append|rewrite | work PATH TAG FROM COUNT JOURNAL SEED\n",
                  argv[0]);
     return 2;
 }

@@ -12,6 +12,7 @@
 
 #include "Library/Object/bxPool.h"
 #include "log/qvEntry.h"
+#include "log/qvLockFile.h"
 #include "log/qvLogFile.h"
 #include "tests/log/process_support.h"
 #include "tests/test_support.h"
@@ -153,6 +154,94 @@ TEST(LogProcesses, LockOfAKilledCopyOnThisHostIsTakenAtOnce)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(WaitExit(Spawn({QV_LOG_WRITER, "tryappend", path})), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+// How often each message stands in the log.
+std::map<std::string, int> MessageCounts(const std::string& path)
+{
+    std::map<std::string, int> counts;
+    bxSortedPool pool;
+    qvLogFile reader(pool);
+    reader.Load(path, false);
+    for (bxObjectWithProperties* object : pool.GetObjects())
+        ++counts[std::string(static_cast<qvEntry*>(object)->Message().GetUtf8())];
+    pool.Clear(false, true, false);
+    return counts;
+}
+
+void AddNote(bxSortedPool& pool, qvLogFile& log, const std::string& message, int timestamp)
+{
+    auto* entry = new qvEntry();
+    entry->Timestamp().SetText(wxString::Format("%d", timestamp));
+    entry->UID().SetText("7A70-00000001");
+    entry->Message().SetTextUtf8(message);
+    pool.Add(entry, false);
+    log.AddPending(entry);
+}
+
+// A copy held up (a laptop asleep, a stopped process) right before it
+// commits, for longer than the stale time, while another copy takes the
+// lock over, writes notes and removes one. Once it goes on, it commits
+// nothing over what the other wrote: every note the other had on disk is
+// there once, no removed note comes back, and its own work is done too.
+TEST(LogProcesses, ACopyHeldUpPastTheStaleTimeCommitsNothingOverTheNewHolder)
+{
+    struct Case {
+        const char* point;
+        std::vector<std::string> goneByIt;
+        std::vector<std::string> addedByIt;
+    } cases[] = {
+        {"append", {"base 6"}, {"held-up note"}},
+        {"rewrite", {"base 5", "base 6"}, {}},
+    };
+    const double stale = qvLockFile::GetStaleSeconds();
+    qvLockFile::SetStaleSeconds(1);
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const std::string path = folder.File("FixtureNotesLog.csv");
+        bxSortedPool pool;
+        qvLogFile other(pool);
+        other.SetPath(path);
+        for (int i = 0; i < 20; ++i)
+            AddNote(pool, other, "base " + std::to_string(i), 1000 + i);
+        ASSERT_TRUE(other.FlushPending(5000));
+
+        const pid_t heldUp = Spawn({QV_LOG_WRITER, "heldup", path, c.point});
+        ASSERT_GT(heldUp, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(heldUp, &status, WUNTRACED), heldUp);
+        ASSERT_TRUE(WIFSTOPPED(status)) << c.point;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+
+        for (int i = 0; i < 30; ++i) {
+            AddNote(pool, other, "other " + std::to_string(i), 2000 + i);
+            ASSERT_TRUE(other.FlushPending(5000)) << c.point << ": " << other.GetTrouble();
+        }
+        for (bxObjectWithProperties* object : pool.GetObjects())
+            if (static_cast<qvEntry*>(object)->Message().GetUtf8() == "base 7") {
+                other.EntryLeavingPool(object);
+                pool.RemoveObjects({object}, true);
+                break;
+            }
+        ASSERT_TRUE(other.Rewrite(path, 5000)) << c.point;
+        kill(heldUp, SIGCONT);
+        EXPECT_EQ(WaitExit(heldUp), 0) << c.point;
+
+        std::map<std::string, int> counts = MessageCounts(path);
+        for (int i = 0; i < 30; ++i)
+            EXPECT_EQ(counts["other " + std::to_string(i)], 1) << c.point << ": other " << i;
+        std::set<std::string> gone(c.goneByIt.begin(), c.goneByIt.end());
+        gone.insert("base 7");
+        for (int i = 0; i < 20; ++i) {
+            const std::string note = "base " + std::to_string(i);
+            EXPECT_EQ(counts[note], gone.count(note) ? 0 : 1) << c.point << ": " << note;
+        }
+        for (const std::string& note : c.addedByIt)
+            EXPECT_EQ(counts[note], 1) << c.point << ": " << note;
+        Lines(ReadBytes(path)); // no torn line
+        pool.Clear(false, true, false);
+    }
+    qvLockFile::SetStaleSeconds(stale);
 }
 
 // Three copies add 10,000 notes each while now and then removing a note

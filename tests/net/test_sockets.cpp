@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cstring>
@@ -159,7 +161,46 @@ TEST_F(NetworkNotes, ANoteIsLoggedThenAcknowledged)
     EXPECT_NE(ReadBytes(m_LogPath).find(",7FF7-3A2B1C0D,\"gobo wheel stuck, noisy\",Summer Tour,17,ann\n"),
               std::string::npos)
         << ReadBytes(m_LogPath);
-    EXPECT_EQ(g_Pool->GetCount(), 1u);
+    // The window reads it from the log once it gets to it.
+    EXPECT_TRUE(WaitFor([] { return g_Pool->GetCount() == 1u; }, 1000));
+}
+
+// Notes are received, written and acknowledged on a thread of their own:
+// a window whose event loop is busy (a print preview, a sort of a million
+// rows) still acknowledges every note within a second, and lists them once
+// it gets back to its loop.
+TEST_F(NetworkNotes, AcknowledgementsDoNotWaitForABusyWindow)
+{
+    ASSERT_TRUE(m_Frame->IsListening());
+    const int count = 8;
+    std::vector<double> latencies;
+    std::thread device([&] {
+        for (int i = 0; i < count; ++i) {
+            qvZelNETNote note = SampleNote();
+            note.FixtureId = static_cast<uint16_t>(i);
+            const auto sent = std::chrono::steady_clock::now();
+            m_Device.SendTo(qvZELNET_LOCAL_PORT, qvEncodeZelNETNote(note));
+            std::vector<uint8_t> ack;
+            double latency = -1;
+            while (std::chrono::steady_clock::now() - sent < std::chrono::seconds(3)) {
+                if (m_Device.Receive(ack)) {
+                    latency = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            latencies.push_back(latency);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+    });
+    // The event loop does not run meanwhile.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    device.join();
+    for (int i = 0; i < count; ++i) {
+        EXPECT_GE(latencies[i], 0) << "note " << i << " was never acknowledged";
+        EXPECT_LT(latencies[i], 1.0) << "note " << i;
+    }
+    EXPECT_TRUE(WaitFor([&] { return g_Pool->GetCount() == static_cast<size_t>(count); }, 2000));
 }
 
 TEST_F(NetworkNotes, OtherOpcodesAndShortNotesGiveNothing)
@@ -192,7 +233,7 @@ TEST_F(NetworkNotes, ABurstIsTakenInWhole)
             ++acks;
         return acks == count;
     }, 5000)) << acks << " acknowledgements";
-    EXPECT_EQ(g_Pool->GetCount(), static_cast<size_t>(count));
+    EXPECT_TRUE(WaitFor([&] { return g_Pool->GetCount() == static_cast<size_t>(count); }, 2000));
 }
 
 // While another copy holds the lock the device resends every second; the
@@ -207,7 +248,8 @@ TEST_F(NetworkNotes, ANoteResentWhileTheLogIsLockedIsStoredOnce)
         m_Device.SendTo(qvZELNET_LOCAL_PORT, datagram);
         EXPECT_FALSE(WaitFor([&] { return m_Device.Receive(ack); }, 300)) << "nothing is on disk yet";
     }
-    EXPECT_EQ(g_Pool->GetCount(), 1u);
+    // Not in the log yet: its device still holds it and sends it again.
+    EXPECT_EQ(g_Pool->GetCount(), 0u);
     EXPECT_NE(m_Frame->GetStatusBar()->GetStatusText(0).Find("foh-laptop"), wxNOT_FOUND)
         << m_Frame->GetStatusBar()->GetStatusText(0);
     std::filesystem::remove(lock);
@@ -215,7 +257,7 @@ TEST_F(NetworkNotes, ANoteResentWhileTheLogIsLockedIsStoredOnce)
     ASSERT_TRUE(WaitFor([&] { return m_Device.Receive(ack); }, 1000));
     const std::string file = ReadBytes(m_LogPath);
     EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 1) << file;
-    EXPECT_EQ(g_Pool->GetCount(), 1u);
+    EXPECT_TRUE(WaitFor([] { return g_Pool->GetCount() == 1u; }, 1000));
 }
 
 // A logger without a screen catches the notes; a window program on the
