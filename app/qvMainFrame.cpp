@@ -208,24 +208,31 @@ void qvMainFrame::StartReceiving()
     if (qvParseDottedIPv4(m_Socket.GetAnnounceAddress().ToStdString(), announceTo))
         m_Receiver->SetAnnounceAddress(announceTo);
     m_Receiver->SetOnWritten([this] { TakeInSoon(); });
+    m_TakeInTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { TakeInFromLog(); });
     m_Receiver->Start();
 }
 
-// Called from the receiving thread: one take-in waits in the event loop at
-// a time.
+// Called from the receiving thread: one take-in waits at a time, and during
+// a burst the window reads at most every TakeInEveryMs, so that it spends
+// its time on many notes at once rather than on refreshing the list.
 void qvMainFrame::TakeInSoon()
 {
     if (!m_TakeInQueued.exchange(true))
         CallAfter([this] {
-            m_TakeInQueued = false;
-            TakeInFromLog();
+            const long since = m_SinceTakeIn.Time();
+            if (since >= TakeInEveryMs)
+                TakeInFromLog();
+            else
+                m_TakeInTimer.StartOnce(static_cast<int>(TakeInEveryMs - since));
         });
 }
 
 void qvMainFrame::TakeInFromLog()
 {
+    m_TakeInQueued = false;
     if (m_StartupLoadWaiting)
         return;
+    m_SinceTakeIn.Start();
     m_Log->SyncSliceFromFile(TakeInSliceBytes);
     SayWhatLeftTheView();
     if (m_Log->HasMoreToRead())

@@ -229,6 +229,9 @@ private:
     std::atomic<bool> m_TakeInQueued{false};
     // The most appended bytes one turn of the event loop reads.
     static constexpr size_t TakeInSliceBytes = 2 << 20;
+    static constexpr long TakeInEveryMs = 200;
+    wxStopWatch m_SinceTakeIn;
+    wxTimer m_TakeInTimer;
     // The interface the announce goes out on; empty: the limited broadcast.
     wxString m_AnnounceInterface;
 

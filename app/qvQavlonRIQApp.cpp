@@ -6,6 +6,7 @@
 
 #include "app/qvCommandLine.h"
 #include "app/qvMainFrame.h"
+#include "app/qvStopSignals.h"
 
 wxIMPLEMENT_APP_NO_MAIN(qvQavlonRIQApp);
 
@@ -21,6 +22,7 @@ bool qvQavlonRIQApp::OnInit()
                               qvMainFrame::ReadStartupLogAhead(m_RequestedLog));
     m_Frame->Show(true);
     m_Frame->OfferNewLogOnceDrawn();
+    qvStopSignals::Catch(&qvStopSignals::CloseEveryWindow);
     return true;
 }
 

@@ -131,7 +131,7 @@ private:
         qvZelNETNote note;
         note.Uid = qvRdmUid(0x7A70, static_cast<uint32_t>(i % 20));
         note.FixtureId = static_cast<uint16_t>(i % 500);
-        note.Timestamp = std::to_string(1765000000000LL + i);
+        note.Timestamp = std::to_string(m_StartMs + i);
         note.Message = tag + " " + std::to_string(i);
         note.User = "bench";
         const std::vector<uint8_t> bytes = qvEncodeZelNETNote(note);
@@ -154,6 +154,10 @@ private:
     }
 
     int m_Fd = -1;
+    // Notes are stamped from now on, as a device stamps them.
+    const long long m_StartMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::system_clock::now().time_since_epoch())
+                                    .count();
 };
 
 // The longest gap between two ticks of a 20 ms timer, less 20 ms.

@@ -230,8 +230,10 @@ void qvLogFile::NoteWriteTrouble(const std::string& file, int error)
 
 namespace {
 
-// A take-in of more notes than this refreshes the views once.
-constexpr size_t NotesAddedOneByOne = 64;
+// A take-in of more notes than this refreshes the views once; fewer take a
+// row each (new notes sort at the end of a list in time order, where a row
+// costs little even among a million).
+constexpr size_t NotesAddedOneByOne = 1000;
 
 // A flush reads at most this much of what others appended first.
 constexpr size_t ReadBeforeFlushAtMost = 1 << 20;

@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -103,6 +104,40 @@ TEST_F(WholeProgramTest, MovingThePointerOverTheListDrawsItOnce)
     }
     wxMilliSleep(1500);
     EXPECT_LT(ProcessorMs(m_Program) - before, 250) << "ms of processor time for five moves over the list";
+}
+
+// The exit status, or -1 when the process has not ended within timeoutMs.
+int ExitWithin(pid_t pid, long timeoutMs)
+{
+    wxStopWatch watch;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        if (watch.Time() > timeoutMs)
+            return -1;
+        wxMilliSleep(20);
+    }
+    // Ended by a signal: 128 and its number, as a shell says it.
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A shutdown or Ctrl+C in the terminal ends the program as closing its
+// window does, also while it shows a dialog: exit status 0, the lock gone,
+// the notes it acknowledged in the log.
+TEST_F(WholeProgramTest, SigtermEndsItCleanlyWhateverItShows)
+{
+    const std::string send = QV_ZELNET_NOTE;
+    ASSERT_EQ(std::system((send + " --uid 7A70-00000042 --wait-ms 1000 --retries 5 \"before the signal\" > /dev/null")
+                              .c_str()),
+              0);
+    // The Manual Entry wizard, a dialog shown modally.
+    Xdotool("windowactivate --sync " + m_Window);
+    Xdotool("key ctrl+m");
+    EXPECT_TRUE(WaitFor([] { return !Xdotool("search --onlyvisible --name '^Create new entry$'").empty(); }, 5000));
+    kill(m_Program, SIGTERM);
+    EXPECT_EQ(ExitWithin(m_Program, 10000), 0);
+    m_Program = -1;
+    EXPECT_FALSE(std::filesystem::exists(m_Folder.File("FixtureNotesLog.lck")));
+    EXPECT_NE(ReadBytes(m_Folder.File("FixtureNotesLog.csv")).find("before the signal"), std::string::npos);
 }
 
 } // namespace
