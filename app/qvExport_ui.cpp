@@ -4,12 +4,15 @@
 #include <wx/ffile.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
-#include <wx/html/htmprint.h>
+#include <wx/msgdlg.h>
+#include <wx/progdlg.h>
 #include <wx/textctrl.h>
 
 #include "Library/Controls/bxFilterComboCtrl.h"
 #include "Library/Controls/bxFilterList.h"
 #include "app/qvMainFrame.h"
+#include "app/qvReportPrintout.h"
+#include "app/qvStopSignals.h"
 #include "log/qvEntry.h"
 #include "log/qvExport.h"
 #include "log/qvLogFile.h"
@@ -32,6 +35,9 @@ bool WriteWhole(const wxString& path, const std::string& bytes)
     wxFFile file(path, "wb");
     return file.IsOpened() && file.Write(bytes.data(), bytes.size()) == bytes.size() && file.Close();
 }
+
+// Below this many notes a report is made without a progress dialog.
+constexpr size_t ProgressFrom = 20000;
 
 } // namespace
 
@@ -84,13 +90,35 @@ wxString qvMainFrame::ShownReportHtml() const
 
 bool qvMainFrame::ExportTo(const wxString& path)
 {
-    const std::string bytes = IsHtmlPath(path) ? qvFixtureReportHtml(ShownNotes(), ReportContext())
-                                               : qvShownTableAsCsv(ShownTable());
-    if (!WriteWhole(path, bytes)) {
-        ShowNotice(wxString::Format(_("The export %s cannot be written"), path));
+    const bool written = IsHtmlPath(path) ? WriteReportWithProgress(path) : WriteWhole(path, qvShownTableAsCsv(ShownTable()));
+    if (!written) {
+        ShowNotice(wxString::Format(_("The export %s was not written"), path));
         return false;
     }
     ShowNotice(wxString::Format(_("Exported %zu notes to %s"), m_EntryList->GetList()->GetRowCount(), path));
+    return true;
+}
+
+bool qvMainFrame::WriteReportWithProgress(const wxString& path)
+{
+    const std::vector<qvNoteFields> notes = ShownNotes();
+    wxFFile file(path, "wb");
+    if (!file.IsOpened())
+        return false;
+    std::unique_ptr<wxProgressDialog> progress;
+    if (notes.size() >= ProgressFrom)
+        progress = std::make_unique<wxProgressDialog>(
+            _("Export"), wxString::Format(_("Writing the report of %zu notes..."), notes.size()),
+            static_cast<int>(notes.size()), this,
+            wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME | wxPD_REMAINING_TIME);
+    const bool whole = qvWriteFixtureReportHtml(notes, ReportContext(), [&](std::string_view piece, size_t done) {
+        return file.Write(piece.data(), piece.size()) == piece.size() && !qvStopSignals::StopRequested() &&
+               (!progress || progress->Update(static_cast<int>(done)));
+    });
+    if (!file.Close() || !whole) {
+        wxRemoveFile(path);
+        return false;
+    }
     return true;
 }
 
@@ -107,21 +135,55 @@ void qvMainFrame::OnExport(wxCommandEvent&)
     ExportTo(path.GetFullPath());
 }
 
-wxHtmlEasyPrinting& qvMainFrame::Printing()
+std::shared_ptr<qvPagedReport> qvMainFrame::PageReport(const wxString& what)
 {
-    if (!m_Printing) {
-        m_Printing = std::make_unique<wxHtmlEasyPrinting>(_("Fixture notes"), this);
-        m_Printing->SetFooter(_("<p align=\"right\">Page @PAGENUM@ of @PAGESCNT@</p>"));
+    std::vector<qvNoteFields> notes = ShownNotes();
+    const size_t count = notes.size();
+    std::unique_ptr<wxProgressDialog> progress;
+    if (count >= ProgressFrom)
+        progress = std::make_unique<wxProgressDialog>(
+            _("Preparing the report"),
+            wxString::Format(_("%s: laying out the report of %zu notes..."), what, count), static_cast<int>(count),
+            this,
+            wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME | wxPD_REMAINING_TIME);
+    auto report = std::make_shared<qvPagedReport>();
+    const bool laidOut = report->Build(std::move(notes), ReportContext(), m_PageSetup, [&](size_t done) {
+        return !qvStopSignals::StopRequested() && (!progress || progress->Update(static_cast<int>(done)));
+    });
+    if (!laidOut) {
+        ShowNotice(wxString::Format(_("%s: cancelled"), what));
+        return nullptr;
     }
-    return *m_Printing;
+    return report;
 }
 
 void qvMainFrame::OnPrint(wxCommandEvent&)
 {
-    Printing().PrintText(ShownReportHtml());
+    const std::shared_ptr<qvPagedReport> report = PageReport(_("Print"));
+    if (!report)
+        return;
+    wxPrintDialogData data(m_PageSetup.GetPrintData());
+    wxPrinter printer(&data);
+    qvReportPrintout printout(report, m_PageSetup);
+    if (printer.Print(this, &printout, true))
+        m_PageSetup.SetPrintData(printer.GetPrintDialogData().GetPrintData());
 }
 
 void qvMainFrame::OnPrintPreview(wxCommandEvent&)
 {
-    Printing().PreviewText(ShownReportHtml());
+    const std::shared_ptr<qvPagedReport> report = PageReport(_("Print Preview"));
+    if (!report)
+        return;
+    auto* preview = new wxPrintPreview(new qvReportPrintout(report, m_PageSetup),
+                                       new qvReportPrintout(report, m_PageSetup), &m_PageSetup.GetPrintData());
+    if (!preview->IsOk()) {
+        delete preview;
+        wxMessageBox(_("The report cannot be previewed: no printing is set up on this computer."),
+                     _("Print Preview"), wxOK | wxICON_ERROR, this);
+        return;
+    }
+    auto* frame = new wxPreviewFrame(preview, this, _("Print Preview"), wxDefaultPosition, wxSize(900, 1000));
+    frame->Centre();
+    frame->Initialize();
+    frame->Show();
 }

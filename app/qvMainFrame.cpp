@@ -5,7 +5,6 @@
 #include <wx/config.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
-#include <wx/html/htmprint.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -82,6 +81,8 @@ qvMainFrame::qvMainFrame(const wxString& requestedLog, StartupLoad load, std::un
     SetIcon(qvProgramIcon());
     g_MainFrame = this;
     CreatePool();
+    m_PageSetup.SetMarginTopLeft(wxPoint(15, 15));
+    m_PageSetup.SetMarginBottomRight(wxPoint(15, 15));
     m_Config = qvCreateConfigStore();
     if (load == LoadAfterShown)
         m_Log->TakeReadAhead(std::move(readAhead));

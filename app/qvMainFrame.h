@@ -2,6 +2,7 @@
 #define QV_MAIN_FRAME_H
 
 #include <wx/aui/aui.h>
+#include <wx/cmndata.h>
 #include <wx/frame.h>
 #include <wx/imaglist.h>
 #include <wx/stopwatch.h>
@@ -24,7 +25,7 @@ class wxTextCtrl;
 class bxObjectWithProperties;
 class bxFilterList;
 class qvEntry;
-class wxHtmlEasyPrinting;
+struct qvPagedReport;
 struct qvShownTable;
 struct qvLabel;
 enum class qvLabelLayout;
@@ -177,7 +178,11 @@ private:
     void OnPrint(wxCommandEvent& event);
     void OnPrintPreview(wxCommandEvent& event);
     void OnPrintLabels(wxCommandEvent& event);
-    wxHtmlEasyPrinting& Printing();
+    // The report of the notes shown, laid out in pages (with progress and
+    // Cancel when it is large); null when cancelled.
+    std::shared_ptr<qvPagedReport> PageReport(const wxString& what);
+    // A large export is written as it is made, with progress and Cancel.
+    bool WriteReportWithProgress(const wxString& path);
     void OnNicChanged(wxCommandEvent& event);
     void OnNew(wxCommandEvent& event);
     void OnOpen(wxCommandEvent& event);
@@ -204,7 +209,7 @@ private:
     wxConfigBase* m_Config = nullptr;
     // The current log path and the entries waiting to be written live here.
     std::unique_ptr<qvLogFile> m_Log;
-    std::unique_ptr<wxHtmlEasyPrinting> m_Printing;
+    wxPageSetupDialogData m_PageSetup;
     bool m_ClearingLog = false;
     bool m_RewriteScheduled = false;
     // The user chose to quit once the waiting notes are on disk.

@@ -24,20 +24,11 @@ void AppendCsvRecord(std::string& out, const std::vector<std::string>& cells)
     out += '\n';
 }
 
-struct FixtureGroup {
-    std::vector<const qvNoteFields*> Notes;
-    std::vector<std::string> FixtureIds;
-};
-
 long long MillisecondsOf(const qvNoteFields& note)
 {
     return std::strtoll(note[qvNOTE_TIMESTAMP].c_str(), nullptr, 10);
 }
 
-std::string Moment(const qvNoteFields& note)
-{
-    return note[qvNOTE_DATE] + " " + note[qvNOTE_TIME];
-}
 
 // Escaped, with line breaks kept as breaks.
 std::string HtmlText(const std::string& text)
@@ -65,12 +56,7 @@ std::string Counted(size_t count, const char* one, const char* many)
 void AppendHeader(std::string& html, const qvReportContext& context, size_t notes, size_t fixtures)
 {
     html += "<h1>Fixture notes</h1>\n<table border=\"0\" cellpadding=\"2\">\n";
-    const std::pair<const char*, std::string> facts[] = {
-        {"Log", context.LogPath},
-        {"Filter", context.Filter.empty() ? std::string("none (all notes)") : context.Filter},
-        {"Made", context.MadeAt},
-        {"Notes", Counted(notes, "note", "notes") + " of " + Counted(fixtures, "fixture", "fixtures")}};
-    for (const auto& fact : facts) {
+    for (const auto& fact : qvReportFacts(context, notes, fixtures)) {
         html += "<tr>";
         AppendCell(html, "th", "align=\"left\"", fact.first);
         AppendCell(html, "td", "", fact.second);
@@ -79,18 +65,16 @@ void AppendHeader(std::string& html, const qvReportContext& context, size_t note
     html += "</table>\n";
 }
 
-void AppendGroup(std::string& html, const std::string& uid, FixtureGroup& group)
+void AppendGroup(std::string& html, const qvReportGroup& group)
 {
-    std::stable_sort(group.Notes.begin(), group.Notes.end(),
-                     [](const qvNoteFields* a, const qvNoteFields* b) { return MillisecondsOf(*a) < MillisecondsOf(*b); });
     std::string fixtureIds;
     for (const std::string& id : group.FixtureIds)
         fixtureIds += (fixtureIds.empty() ? "" : ", ") + id;
-    html += "<h2>" + HtmlText(uid) + "</h2>\n<p>";
+    html += "<h2>" + HtmlText(group.Uid) + "</h2>\n<p>";
     html += "Fixture ID: " + HtmlText(fixtureIds.empty() ? "-" : fixtureIds) + "<br>";
     html += "Notes: " + std::to_string(group.Notes.size()) + "<br>";
-    html += "First: " + HtmlText(Moment(*group.Notes.front())) + "<br>";
-    html += "Last: " + HtmlText(Moment(*group.Notes.back())) + "</p>\n";
+    html += "First: " + HtmlText(qvReportMoment(*group.Notes.front())) + "<br>";
+    html += "Last: " + HtmlText(qvReportMoment(*group.Notes.back())) + "</p>\n";
     html += "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">\n<tr>";
     for (const char* heading : {"Date", "Time", "User", "Show", "Fixture ID", "Note"})
         AppendCell(html, "th", "align=\"left\"", heading);
@@ -132,21 +116,70 @@ std::string qvEscapeHtml(const std::string& text)
     return escaped;
 }
 
-std::string qvFixtureReportHtml(const std::vector<qvNoteFields>& notes, const qvReportContext& context)
+std::string qvReportMoment(const qvNoteFields& note)
 {
-    std::map<std::string, FixtureGroup> groups;
+    return note[qvNOTE_DATE] + " " + note[qvNOTE_TIME];
+}
+
+std::vector<std::pair<std::string, std::string>> qvReportFacts(const qvReportContext& context, size_t notes,
+                                                                 size_t fixtures)
+{
+    return {{"Log", context.LogPath},
+            {"Filter", context.Filter.empty() ? std::string("none (all notes)") : context.Filter},
+            {"Made", context.MadeAt},
+            {"Notes", Counted(notes, "note", "notes") + " of " + Counted(fixtures, "fixture", "fixtures")}};
+}
+
+std::vector<qvReportGroup> qvGroupForReport(const std::vector<qvNoteFields>& notes)
+{
+    std::map<std::string, qvReportGroup> byUid;
     for (const qvNoteFields& note : notes) {
-        FixtureGroup& group = groups[note[qvNOTE_UID]];
+        qvReportGroup& group = byUid[note[qvNOTE_UID]];
         group.Notes.push_back(&note);
         const std::string& id = note[qvNOTE_FIXTURE];
         if (!id.empty() && std::find(group.FixtureIds.begin(), group.FixtureIds.end(), id) == group.FixtureIds.end())
             group.FixtureIds.push_back(id);
     }
+    std::vector<qvReportGroup> groups;
+    groups.reserve(byUid.size());
+    for (auto& [uid, group] : byUid) {
+        group.Uid = uid;
+        std::stable_sort(group.Notes.begin(), group.Notes.end(), [](const qvNoteFields* a, const qvNoteFields* b) {
+            return MillisecondsOf(*a) < MillisecondsOf(*b);
+        });
+        groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
+bool qvWriteFixtureReportHtml(const std::vector<qvNoteFields>& notes, const qvReportContext& context,
+                              const qvReportSink& sink)
+{
+    const std::vector<qvReportGroup> groups = qvGroupForReport(notes);
     std::string html = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>Fixture notes</title>\n"
                        "</head>\n<body>\n";
     AppendHeader(html, context, notes.size(), groups.size());
-    for (auto& [uid, group] : groups)
-        AppendGroup(html, uid, group);
+    size_t done = 0;
+    for (const qvReportGroup& group : groups) {
+        AppendGroup(html, group);
+        done += group.Notes.size();
+        // Pieces of some hundred kilobytes: few writes, little memory.
+        if (html.size() > (256u << 10)) {
+            if (!sink(html, done))
+                return false;
+            html.clear();
+        }
+    }
     html += "</body>\n</html>\n";
+    return sink(html, done);
+}
+
+std::string qvFixtureReportHtml(const std::vector<qvNoteFields>& notes, const qvReportContext& context)
+{
+    std::string html;
+    qvWriteFixtureReportHtml(notes, context, [&](std::string_view piece, size_t) {
+        html += piece;
+        return true;
+    });
     return html;
 }

@@ -1,7 +1,9 @@
 #ifndef QV_EXPORT_H
 #define QV_EXPORT_H
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "log/qvNoteLine.h"
@@ -34,10 +36,31 @@ struct qvReportContext {
     std::string MadeAt; // when the report was made, as the reader reads it
 };
 
+// The notes of one fixture in a report: its UID, its fixture IDs in the
+// order they first appear, its notes in time order (pointing into the notes
+// given).
+struct qvReportGroup {
+    std::string Uid;
+    std::vector<std::string> FixtureIds;
+    std::vector<const qvNoteFields*> Notes;
+};
+// The report's groups, one per UID, in UID order.
+std::vector<qvReportGroup> qvGroupForReport(const std::vector<qvNoteFields>& notes);
+// "2026-12-01 20:15:00" of a note.
+std::string qvReportMoment(const qvNoteFields& note);
+// The facts at the top of a report, as (heading, text).
+std::vector<std::pair<std::string, std::string>> qvReportFacts(const qvReportContext& context, size_t notes,
+                                                                 size_t fixtures);
+
 // An HTML report of notes grouped per fixture (by UID, in UID order): the
 // UID, its fixture IDs, the number of notes, the first and last date, then
-// its notes in time order. Plain HTML that a browser and the toolkit's
-// HTML printing both render.
+// its notes in time order. Plain HTML that a browser renders.
 std::string qvFixtureReportHtml(const std::vector<qvNoteFields>& notes, const qvReportContext& context);
+// The same report in pieces, a fixture at a time, for a large report to be
+// written as it is made; sink gets each piece and the number of notes done
+// so far, and returns false to stop (the result is then false).
+using qvReportSink = std::function<bool(std::string_view piece, size_t notesDone)>;
+bool qvWriteFixtureReportHtml(const std::vector<qvNoteFields>& notes, const qvReportContext& context,
+                              const qvReportSink& sink);
 
 #endif

@@ -387,8 +387,15 @@ size_t qvLogFile::Load(const wxString& path, bool importMode, const Progress& pr
                                    static_cast<size_t>(ahead->Covered.End) > bytes.size())))
             ahead.reset();
         added = ReadInto(bytes, 0, importMode, importMode, progress, ahead ? ahead->Pieces.get() : nullptr);
-        if (current)
+        if (current) {
             m_Mark = qvFileMark::Of(file, bytes);
+            // A last line without its line feed is either being appended or
+            // was saved so (by a spreadsheet): with the lock it is final.
+            if (bytes.size() < file.Bytes().size() && LockWithin(m_Path, 2000)) {
+                added += CatchUp(true);
+                Lock(false);
+            }
+        }
     }
     m_Pool.EndUpdate();
     return added;
