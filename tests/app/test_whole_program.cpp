@@ -129,10 +129,17 @@ TEST_F(WholeProgramTest, SigtermEndsItCleanlyWhateverItShows)
     ASSERT_EQ(std::system((send + " --uid 7A70-00000042 --wait-ms 1000 --retries 5 \"before the signal\" > /dev/null")
                               .c_str()),
               0);
-    // The Manual Entry wizard, a dialog shown modally.
-    Xdotool("windowactivate --sync " + m_Window);
-    Xdotool("key ctrl+m");
-    EXPECT_TRUE(WaitFor([] { return !Xdotool("search --onlyvisible --name '^Create new entry$'").empty(); }, 5000));
+    // The Manual Entry wizard, a dialog shown modally. The keys go where the
+    // focus is: the window is given it first (again, should another window
+    // of the desktop have taken it meanwhile).
+    const auto wizardShown = [] { return !Xdotool("search --onlyvisible --name '^Create new entry$'").empty(); };
+    for (int attempt = 0; attempt < 3 && !wizardShown(); ++attempt) {
+        Xdotool("windowactivate --sync " + m_Window);
+        Xdotool("windowfocus --sync " + m_Window);
+        Xdotool("key ctrl+m");
+        WaitFor(wizardShown, 2000);
+    }
+    EXPECT_TRUE(wizardShown());
     kill(m_Program, SIGTERM);
     EXPECT_EQ(ExitWithin(m_Program, 10000), 0);
     m_Program = -1;

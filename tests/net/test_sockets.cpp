@@ -3,6 +3,7 @@
 #include <thread>
 
 #include <algorithm>
+#include <map>
 #include <arpa/inet.h>
 #include <cstring>
 #include <netinet/in.h>
@@ -14,7 +15,12 @@
 
 extern char** environ;
 
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+
+#include "Library/Controls/bxFilterList.h"
 #include "Library/Object/bxPool.h"
+#include "log/qvEntry.h"
 #include "app/qvGlobals.h"
 #include "app/qvMainFrame.h"
 #include "log/qvLogFile.h"
@@ -287,6 +293,77 @@ TEST(LoggerAndWindow, ShareOneLog)
     int status = 0;
     waitpid(logger, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A burst into the logger while the window, on the same log, removes notes
+// now and then: every note the logger acknowledged is in the log once, the
+// removed ones are not (they are in the removed-notes file), and the
+// window ends up showing what the log holds.
+TEST(LoggerAndWindow, ABurstIntoTheLoggerAndRemovalsInTheWindowLoseNothing)
+{
+    TempFolder folder;
+    const std::string log = folder.File("FixtureNotesLog.csv");
+    std::string before;
+    for (int i = 0; i < 200; ++i)
+        before += std::to_string(1600000000000 + i * 1000) + ",2020-09-13,12:26:40,7A70-00000001,old " +
+                  std::to_string(i) + ",Tour,1,tech\n";
+    WriteBytes(log, before);
+    const pid_t logger = Spawn({QV_LOGD, "--log", log, "--quiet", "--announce-to", "127.0.0.1"});
+    ASSERT_GT(logger, 0);
+    const std::string send = QV_ZELNET_NOTE;
+    ASSERT_EQ(std::system((send + " --wait-ms 1000 --retries 10 warm-up > /dev/null").c_str()), 0);
+
+    SetLastFile(log);
+    auto* frame = new qvMainFrame();
+    frame->Show(true);
+    ASSERT_TRUE(WaitFor([] { return g_Pool->GetCount() >= 201; }, 5000));
+    const int burst = 60000;
+    const pid_t sender = Spawn({QV_ZELNET_NOTE, "--count", std::to_string(burst), "--wait-ms", "2000", "--retries",
+                                "20", "--uid", "7A70-00000077", "burst"});
+    ASSERT_GT(sender, 0);
+    bxBaseListPropertyGrid* list = frame->GetEntryPane()->GetList();
+    for (int removal = 0; removal < 5; ++removal) {
+        WaitFor([] { return false; }, 100);
+        const std::string victim = "old " + std::to_string(removal * 10);
+        long row = -1;
+        for (long r = 0; r < list->GetItemCount() && row < 0; ++r)
+            if (static_cast<qvEntry*>(list->GetObject(r))->Message().GetUtf8() == victim)
+                row = r;
+        ASSERT_GE(row, 0) << victim;
+        list->SetItemState(row, 0, wxLIST_STATE_SELECTED);
+        for (long selected : list->GetSelectedRows())
+            list->SetItemState(selected, 0, wxLIST_STATE_SELECTED);
+        list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        Pump();
+        wxTEST_DIALOG(EXPECT_EQ(frame->GetEntryPane()->RemoveSelectedObjects(), 1u),
+                      wxExpectModal<wxMessageDialog>(wxID_YES));
+    }
+    EXPECT_EQ(WaitExit(sender), 0) << "every note of the burst acknowledged";
+    const size_t expected = 200 - 5 + 1 + burst;
+    EXPECT_TRUE(WaitFor([&] { return g_Pool->GetCount() == expected; }, 10000)) << g_Pool->GetCount();
+    frame->Destroy();
+    WaitFor([] { return g_MainFrame == nullptr; });
+    kill(logger, SIGTERM);
+    EXPECT_EQ(WaitExit(logger), 0);
+
+    std::map<std::string, int> counts;
+    for (const std::string& line : Lines(ReadBytes(log)))
+        if (line.rfind("EPOCH", 0) != 0)
+            ++counts[line];
+    size_t burstNotes = 0, oldNotes = 0;
+    for (const auto& [line, count] : counts) {
+        EXPECT_EQ(count, 1) << line;
+        burstNotes += line.find(",burst,") != std::string::npos;
+        oldNotes += line.find(",old ") != std::string::npos;
+    }
+    EXPECT_EQ(burstNotes, static_cast<size_t>(burst));
+    EXPECT_EQ(oldNotes, 195u);
+    const std::string removed = ReadBytes(folder.File("FixtureNotesLog.removed.csv"));
+    for (int removal = 0; removal < 5; ++removal) {
+        const std::string victim = ",old " + std::to_string(removal * 10) + ",";
+        EXPECT_NE(removed.find(victim), std::string::npos) << victim;
+        EXPECT_EQ(ReadBytes(log).find(victim), std::string::npos) << victim;
+    }
 }
 
 // The lines of a log of count notes, one second apart, over 5,000 fixtures.
