@@ -68,7 +68,7 @@ size_t qvMainFrame::ImportWithPreview(const wxString& path)
     }
     bytes << file.rdbuf(); // an empty file gives no notes, not an error
     const qvImportReading reading = qvReadImport(bytes.str());
-    const size_t known = m_Log->CountKnown(reading.Notes);
+    const size_t known = m_Notes->File().CountKnown(reading.Notes);
     const size_t fresh = reading.Notes.size() - known;
     wxString details = DescribeMapping(reading.Plan);
     details += wxString::Format(_("\n\nNew notes: %zu\nAlready in the log: %zu\nLines that cannot be read: %zu"),
@@ -87,7 +87,7 @@ size_t qvMainFrame::ImportWithPreview(const wxString& path)
     preview.SetOKCancelLabels(wxString::Format(_("Import %zu notes"), fresh), _("Cancel"));
     if (preview.ShowModal() != wxID_OK)
         return 0;
-    const size_t added = m_Log->AddImported(reading.Notes);
+    const size_t added = m_Notes->File().AddImported(reading.Notes);
     ShowNotice(wxString::Format(_("Imported %zu notes from %s"), added, path));
     return added;
 }

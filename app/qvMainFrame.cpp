@@ -59,7 +59,6 @@ wxBEGIN_EVENT_TABLE(qvMainFrame, wxFrame)
     EVT_MENU(wxID_EXIT, qvMainFrame::OnExit)
     EVT_CLOSE(qvMainFrame::OnClose)
     EVT_COMMAND(wxID_ANY, bxEVT_NIC_SELECTION_CHANGED, qvMainFrame::OnNicChanged)
-    EVT_COMMAND(wxID_ANY, bxEVT_POOL_CHANGED, qvMainFrame::OnPoolChanged)
 wxEND_EVENT_TABLE()
 
 wxString qvVersionText()
@@ -85,7 +84,7 @@ qvMainFrame::qvMainFrame(const wxString& requestedLog, StartupLoad load, std::un
     m_PageSetup.SetMarginBottomRight(wxPoint(15, 15));
     m_Config = qvCreateConfigStore();
     if (load == LoadAfterShown)
-        m_Log->TakeReadAhead(std::move(readAhead));
+        m_Notes->File().TakeReadAhead(std::move(readAhead));
     CreatePropertyGrid();
     SetUpDockingManager();
     CreateEntryList();
@@ -116,6 +115,7 @@ qvMainFrame::qvMainFrame(const wxString& requestedLog, StartupLoad load, std::un
         UpdateStatusBar();
     } else {
         m_StartupLoadWaiting = true;
+        m_Notes->HoldTakeIn(true);
         m_StartupLog = requestedLog;
         NoteWhenTheListIsDrawn();
     }
@@ -159,14 +159,13 @@ std::unique_ptr<qvLogReadAhead> qvMainFrame::ReadStartupLogAhead(const wxString&
 qvMainFrame::~qvMainFrame()
 {
     m_Timer.Stop();
-    if (m_Receiver)
-        m_Receiver->Stop(2000);
+    m_Notes->StopReceiving();
     if (m_EntryList) {
         m_EntryList->SaveLayout(*m_Config, ListLayoutGroup);
         m_Config->Flush();
     }
     // Nothing pending is lost: wait a moment for another instance's lock.
-    m_Log->FlushPending(2000);
+    m_Notes->File().FlushPending(2000);
     if (m_EntryList) {
         m_EntryList->Destroy();
         m_EntryList = nullptr;
@@ -177,7 +176,7 @@ qvMainFrame::~qvMainFrame()
         bxDebugPrint("Remove Ref g_Pool failed\n");
     g_Pool->RemoveAllReferences();
     g_Pool->Clear(true, true, true);
-    m_Log.reset();
+    m_Notes.reset();
     delete g_Pool;
     g_Pool = nullptr;
     m_AuiManager.UnInit();
@@ -195,7 +194,9 @@ void qvMainFrame::CreatePool()
     g_Pool->AddSortKey("GenericTimestamp", -1);
     g_Pool->AddSortKey("GenericUID", -1);
     g_Pool->AddReference(this);
-    m_Log = std::make_unique<qvLogFile>(*g_Pool);
+    m_Notes = std::make_unique<qvNotesLog>(*g_Pool);
+    m_Notes->SetOnNotice([this](const wxString& notice) { ShowNotice(notice); });
+    m_Notes->SetOnRewritten([this](const wxString& path) { RememberLogPath(path); });
 }
 
 void qvMainFrame::StartReceiving()
@@ -204,65 +205,19 @@ void qvMainFrame::StartReceiving()
         bxDebugPrint("UDP port %d is not available: no network notes\n", static_cast<int>(qvZELNET_LOCAL_PORT));
         return;
     }
-    m_Receiver = std::make_unique<qvNoteReceiver>(m_Socket.GetUdpSocket());
-    uint32_t announceTo = 0;
-    if (qvParseDottedIPv4(m_Socket.GetAnnounceAddress().ToStdString(), announceTo))
-        m_Receiver->SetAnnounceAddress(announceTo);
-    m_Receiver->SetOnWritten([this] { TakeInSoon(); });
-    m_TakeInTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { TakeInFromLog(); });
-    m_Receiver->Start();
-}
-
-// Called from the receiving thread: one take-in waits at a time, and during
-// a burst the window reads at most every TakeInEveryMs, so that it spends
-// its time on many notes at once rather than on refreshing the list.
-void qvMainFrame::TakeInSoon()
-{
-    if (!m_TakeInQueued.exchange(true))
-        CallAfter([this] {
-            const long since = m_SinceTakeIn.Time();
-            if (since >= TakeInEveryMs)
-                TakeInFromLog();
-            else
-                m_TakeInTimer.StartOnce(static_cast<int>(TakeInEveryMs - since));
-        });
+    uint32_t announceTo = qvZelNETIntake::LimitedBroadcast;
+    qvParseDottedIPv4(m_Socket.GetAnnounceAddress().ToStdString(), announceTo);
+    m_Notes->StartReceiving(m_Socket.GetUdpSocket(), announceTo);
 }
 
 void qvMainFrame::TakeInFromLog()
 {
-    m_TakeInQueued = false;
-    if (m_StartupLoadWaiting)
-        return;
-    m_SinceTakeIn.Start();
-    m_Log->SyncSliceFromFile(TakeInSliceBytes);
-    SayWhatLeftTheView();
-    if (m_Log->HasMoreToRead())
-        TakeInSoon();
-}
-
-void qvMainFrame::SayWhatLeftTheView()
-{
-    if (m_Log->TakeLostLease())
-        ShowNotice(_("Another copy took the log's lock over while this one was held up: nothing was written over "
-                     "its notes; this copy read them and writes again"));
-    const qvLogFile::Gone gone = m_Log->TakeNotesGone();
-    if (gone.Shrank)
-        ShowNotice(wxString::Format(_("The log file was cut short by another program: %zu notes it no longer holds "
-                                      "left the list"),
-                                    gone.Removed));
-    else if (gone.Replaced && gone.Removed > 0)
-        ShowNotice(wxString::Format(gone.Removed == 1 ? _("%zu note left the list: another copy removed it from the "
-                                                          "log")
-                                                      : _("%zu notes left the list: another copy removed them from "
-                                                          "the log"),
-                                    gone.Removed));
+    m_Notes->TakeIn();
 }
 
 void qvMainFrame::UseLogPath(const wxString& path)
 {
-    m_Log->SetPath(path);
-    if (m_Receiver)
-        m_Receiver->SetLog(path.empty() ? std::string() : qvLogFile::RealFile(path));
+    m_Notes->UsePath(path);
 }
 
 void qvMainFrame::CreatePropertyGrid()
@@ -423,7 +378,7 @@ void qvMainFrame::CreateMenuBar()
 
 const wxString& qvMainFrame::GetLogPath() const
 {
-    return m_Log->GetPath();
+    return m_Notes->GetPath();
 }
 
 void qvMainFrame::RememberLogPath(const wxString& path)
@@ -458,6 +413,7 @@ void qvMainFrame::OfferNewLogIfNone()
 {
     if (m_StartupLoadWaiting) {
         m_StartupLoadWaiting = false;
+        m_Notes->HoldTakeIn(false);
         // The window is drawn before the reading starts, and the status bar
         // counts the notes read while the rest of the window waits.
         Update();
@@ -489,7 +445,7 @@ bool qvMainFrame::OfferRequestedLogAsNew()
 void qvMainFrame::LoadLog(const wxString& path, bool importMode)
 {
     ShowLoadProgress(path, 0);
-    m_Log->Load(path, importMode, [this, path](size_t notesRead) { ShowLoadProgress(path, notesRead); });
+    m_Notes->File().Load(path, importMode, [this, path](size_t notesRead) { ShowLoadProgress(path, notesRead); });
 }
 
 void qvMainFrame::ShowLoadProgress(const wxString& path, size_t notesRead)
@@ -513,8 +469,7 @@ void qvMainFrame::ShowLoadProgress(const wxString& path, size_t notesRead)
 
 void qvMainFrame::SaveLog(const wxString& path)
 {
-    if (m_Log->Rewrite(path))
-        RememberLogPath(path);
+    m_Notes->Rewrite(path);
 }
 
 void qvMainFrame::SaveLogAs(const wxString& path)
@@ -599,38 +554,22 @@ void qvMainFrame::OpenLog(const wxString& path)
 
 void qvMainFrame::FlushPendingEntries()
 {
-    if (m_Log->GetPending().empty())
-        TakeInFromLog();
-    else
-        m_Log->FlushPending(0);
-    SayWhatLeftTheView();
+    m_Notes->Flush();
 }
 
 bool qvMainFrame::LockLogFile(bool lock)
 {
-    return m_Log->Lock(lock);
+    return m_Notes->File().Lock(lock);
 }
 
 void qvMainFrame::AddNewEntry(qvEntry* entry)
 {
-    g_Pool->Add(entry, true, false);
-    m_Log->AddPending(entry);
+    m_Notes->AddNew(entry);
 }
 
 void qvMainFrame::ClearLog()
 {
-    if (GetLogPath().empty())
-        return;
-    m_Log->FlushPending(2000);
-    m_Log->ForgetAllPending();
-    g_Pool->DeselectAll(true);
-    for (bxObjectWithProperties* entry : g_Pool->GetObjects())
-        entry->RemoveAllReferences();
-    g_Pool->BeginUpdate();
-    m_ClearingLog = true;
-    g_Pool->Clear(true, true, true);
-    m_ClearingLog = false;
-    g_Pool->EndUpdate();
+    m_Notes->Clear();
 }
 
 // A UID given to the UID key, or a bare value in the "7a70:ffffff00"
@@ -689,28 +628,22 @@ void qvMainFrame::OnIdle(wxIdleEvent& event)
 void qvMainFrame::OnTimer(wxTimerEvent&)
 {
     FlushPendingEntries();
-    RetryRemovalsIfDue();
+    // A removal whose rewrite failed (the lock was held) is written once
+    // the log can be had; until then the file still holds the removed notes.
+    m_Notes->RetryRemovalsIfDue();
     UpdateStatusBar();
-    if (m_QuitWhenSaved && m_Log->GetPending().empty())
+    if (m_QuitWhenSaved && m_Notes->File().GetPending().empty())
         Close();
 }
 
-// A removal whose rewrite failed (the lock was held) is written once the
-// log can be had; until then the file still holds the removed notes.
-void qvMainFrame::RetryRemovalsIfDue()
-{
-    if (m_Log->HasUnwrittenRemovals() && !m_RewriteScheduled && !GetLogPath().empty())
-        m_Log->Rewrite(GetLogPath(), 0);
-    SayWhatLeftTheView();
-}
 
 wxString qvMainFrame::LogStatusText(bool& warning) const
 {
     warning = true;
-    const size_t pending = m_Log->GetPending().size();
-    const wxString& trouble = m_Log->GetTrouble();
+    const size_t pending = m_Notes->File().GetPending().size();
+    const wxString& trouble = m_Notes->File().GetTrouble();
     // A flush holds the lock for milliseconds; notes waiting longer are worth a word.
-    if (pending > 0 && m_Log->OldestPendingAge() > 1.0 && !trouble.empty()) {
+    if (pending > 0 && m_Notes->File().OldestPendingAge() > 1.0 && !trouble.empty()) {
         wxString text = wxString::Format(pending == 1 ? _("Notes are not being saved: %s. %zu note waits, it is "
                                                           "written as soon as the log can be written")
                                                       : _("Notes are not being saved: %s. %zu notes wait, they are "
@@ -718,8 +651,8 @@ wxString qvMainFrame::LogStatusText(bool& warning) const
                                          trouble, pending);
         return m_QuitWhenSaved ? _("Quitting once the notes are saved. ") + text : text;
     }
-    if (m_Receiver) {
-        const qvNoteReceiver::Status received = m_Receiver->GetStatus();
+    if (m_Notes->IsReceiving()) {
+        const qvNoteReceiver::Status received = m_Notes->ReceiverStatus();
         if (received.Waiting > 0 && !received.Trouble.empty())
             return wxString::Format(received.Waiting == 1
                                         ? _("Network notes are not being saved: %s. %zu note waits; its device sends "
@@ -729,7 +662,7 @@ wxString qvMainFrame::LogStatusText(bool& warning) const
                                     wxString::FromUTF8(qvLockFile::Printable(received.Trouble).c_str()),
                                     received.Waiting);
     }
-    if (m_Log->HasUnwrittenRemovals() && !trouble.empty())
+    if (m_Notes->File().HasUnwrittenRemovals() && !trouble.empty())
         return wxString::Format(_("Removed notes are still in the log file: %s. It is rewritten as soon as it can be"),
                                 trouble);
     if (!m_Notice.empty() && wxGetLocalTime() < m_NoticeUntil) {
@@ -817,7 +750,7 @@ size_t qvMainFrame::RemoveDuplicateEntries()
         return false;
     });
     for (bxObjectWithProperties* entry : removed)
-        m_Log->EntryLeavingPool(entry);
+        m_Notes->File().EntryLeavingPool(entry);
     // The list lets go of the removed entries before they are deleted.
     m_EntryList->RefreshList();
     for (bxObjectWithProperties* entry : removed)
@@ -865,8 +798,7 @@ void qvMainFrame::AnnounceOnChosenInterface()
 {
     m_AnnounceInterface = m_NicDialog.GetChosenDescription();
     m_Socket.SetAnnounceAddress(FormatIPv4(m_NicDialog.GetChosenBroadcast()));
-    if (m_Receiver)
-        m_Receiver->SetAnnounceAddress(m_NicDialog.GetChosenBroadcast());
+    m_Notes->SetAnnounceAddress(m_NicDialog.GetChosenBroadcast());
 }
 
 void qvMainFrame::OnNew(wxCommandEvent&)
@@ -938,12 +870,12 @@ bool qvMainFrame::CanLetGoOfNotes(bool quitting)
     // Without a log, opening or starting one takes the notes along.
     if (!quitting && GetLogPath().empty())
         return true;
-    while (!m_Log->GetPending().empty() && !m_Log->FlushPending(1000)) {
-        const size_t count = m_Log->GetPending().size();
+    while (!m_Notes->File().GetPending().empty() && !m_Notes->File().FlushPending(1000)) {
+        const size_t count = m_Notes->File().GetPending().size();
         wxMessageDialog dialog(
             this,
             wxString::Format(count == 1 ? _("%zu note is not saved: %s.") : _("%zu notes are not saved: %s."), count,
-                             m_Log->GetTrouble()),
+                             m_Notes->File().GetTrouble()),
             quitting ? _("Quit") : _("Notes not saved"), wxYES_NO | wxCANCEL | wxHELP | wxICON_WARNING);
         dialog.SetExtendedMessage(quitting ? _("The program can stay until they are written, or save them to "
                                                "another file (Import Data brings them back later).")
@@ -964,7 +896,7 @@ bool qvMainFrame::CanLetGoOfNotes(bool quitting)
             SavePendingElsewhere();
             break;
         case wxID_HELP:
-            m_Log->ForgetAllPending();
+            m_Notes->File().ForgetAllPending();
             return true;
         default:
             return false;
@@ -980,50 +912,11 @@ void qvMainFrame::SavePendingElsewhere()
     if (dialog.ShowModal() != wxID_OK)
         return;
     const wxString path = WithCsvExtension(dialog.GetPath());
-    if (m_Log->SavePendingTo(path))
+    if (m_Notes->File().SavePendingTo(path))
         ShowNotice(wxString::Format(_("The notes not saved were added to %s"), path));
     else
-        wxMessageBox(wxString::Format(_("The notes could not be saved: %s."), m_Log->GetTrouble()), _("Save"),
+        wxMessageBox(wxString::Format(_("The notes could not be saved: %s."), m_Notes->File().GetTrouble()), _("Save"),
                      wxOK | wxICON_ERROR, this);
-}
-
-void qvMainFrame::OnPoolChanged(wxCommandEvent& event)
-{
-    if (m_Log->IsTakingInFile())
-        return; // removed by another copy, which kept it
-    if (event.GetInt() == bxPOOL_OBJECT_REMOVED) {
-        // The entry is about to be deleted: it must not be written later,
-        // and it is kept in the removed-notes file before the log loses it.
-        auto* object = static_cast<bxObjectWithProperties*>(event.GetClientData());
-        m_Log->EntryLeavingPool(object);
-        if (auto* entry = dynamic_cast<qvEntry*>(object))
-            entry->AppendCsvLine(m_RemovedLines);
-        RewriteLogSoon();
-    } else if (event.GetInt() == bxPOOL_CLEARED && !m_ClearingLog) {
-        RewriteLogSoon();
-    }
-}
-
-// Removing several entries at once rewrites the file once, right after.
-void qvMainFrame::RewriteLogSoon()
-{
-    if (m_RewriteScheduled)
-        return;
-    m_RewriteScheduled = true;
-    CallAfter([this] {
-        m_RewriteScheduled = false;
-        if (!m_RemovedLines.empty() && !GetLogPath().empty()) {
-            // No removal destroys a note: without its copy the log keeps it.
-            if (!qvLogFile::KeepRemovedLines(GetLogPath(), m_RemovedLines)) {
-                ShowNotice(wxString::Format(_("Removed notes could not be kept in %s: the log was not rewritten"),
-                                            qvLogFile::RemovedPathFor(GetLogPath())));
-                m_RemovedLines.clear();
-                return;
-            }
-            m_RemovedLines.clear();
-        }
-        SaveLog(GetLogPath());
-    });
 }
 
 bool qvMainFrame::AskBeforeRemoving(size_t count)

@@ -17,7 +17,7 @@
 
 #include "Library/Controls/bxNICSelectionDialog.h"
 #include "log/qvLogFile.h"
-#include "log/qvNoteReceiver.h"
+#include "log/qvNotesLog.h"
 #include "net/qvZelNETSocket.h"
 
 class wxConfigBase;
@@ -50,7 +50,8 @@ public:
 
     wxConfigBase* GetConfig() const { return m_Config; }
     bxFilterList* GetEntryPane() const { return m_EntryList; }
-    qvLogFile& GetLog() { return *m_Log; }
+    qvLogFile& GetLog() { return m_Notes->File(); }
+    qvNotesLog& GetNotes() { return *m_Notes; }
     const wxString& GetLogPath() const;
 
     // The log file (the work is done by qvLogFile).
@@ -146,7 +147,6 @@ private:
     void CreateEntryList();
     void FitUidColumn();
     void AddPanes();
-    void RewriteLogSoon();
     bool AskBeforeRemoving(size_t count);
     void CreateToolBarWithTools();
     void CreateMenuBar();
@@ -170,8 +170,6 @@ private:
     void OnIdle(wxIdleEvent& event);
     void StartReceiving();
     void UseLogPath(const wxString& path);
-    void TakeInSoon();
-    void SayWhatLeftTheView();
     void OnSelectNic(wxCommandEvent& event);
     void OnNotesOfFixture(wxCommandEvent& event);
     void OnExport(wxCommandEvent& event);
@@ -195,8 +193,6 @@ private:
     void OnClose(wxCloseEvent& event);
     // The first field of the status bar: what happens to the notes.
     wxString LogStatusText(bool& warning) const;
-    void RetryRemovalsIfDue();
-    void OnPoolChanged(wxCommandEvent& event);
 
     wxAuiManager m_AuiManager;
     wxTimer m_Timer;
@@ -207,16 +203,13 @@ private:
     wxToolBar* m_ToolBar = nullptr;
     bxNICSelectionDialog m_NicDialog;
     wxConfigBase* m_Config = nullptr;
-    // The current log path and the entries waiting to be written live here.
-    std::unique_ptr<qvLogFile> m_Log;
+    // The log's life: its file, the entries waiting to be written, the
+    // receiver, take-ins and removals.
+    std::unique_ptr<qvNotesLog> m_Notes;
     wxPageSetupDialogData m_PageSetup;
-    bool m_ClearingLog = false;
-    bool m_RewriteScheduled = false;
     // The user chose to quit once the waiting notes are on disk.
     bool m_QuitWhenSaved = false;
     bool m_TroubleShown = false;
-    // CSV lines of removed notes, kept beside the log before the rewrite.
-    std::string m_RemovedLines;
     wxString m_Notice;
     wxString m_OfferedNewLog; // named on the command line, not there yet
     bool m_StartupLoadWaiting = false;
@@ -229,14 +222,7 @@ private:
     static constexpr long NoticeSeconds = 8;
     static constexpr const char* ListLayoutGroup = "/EntryList";
     qvZelNETSocket m_Socket;
-    std::unique_ptr<qvNoteReceiver> m_Receiver;
-    // A take-in is queued for the event loop (set from the receiving thread).
-    std::atomic<bool> m_TakeInQueued{false};
-    // The most appended bytes one turn of the event loop reads.
-    static constexpr size_t TakeInSliceBytes = 2 << 20;
-    static constexpr long TakeInEveryMs = 200;
-    wxStopWatch m_SinceTakeIn;
-    wxTimer m_TakeInTimer;
+
     // The interface the announce goes out on; empty: the limited broadcast.
     wxString m_AnnounceInterface;
 
