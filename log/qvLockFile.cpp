@@ -99,6 +99,8 @@ public:
             std::thread([this] { Run(); }).detach();
         }
     }
+    // The stale time changed: the renewals follow it from now on.
+    void Wake() { m_Wake.notify_all(); }
     void Remove(qvLockFile* lock)
     {
         std::lock_guard<std::mutex> guard(m_Mutex);
@@ -130,6 +132,7 @@ double qvLockFile::GetStaleSeconds()
 void qvLockFile::SetStaleSeconds(double seconds)
 {
     g_StaleSeconds.store(seconds);
+    qvLeaseKeeper::Get().Wake();
 }
 
 std::string qvLockFile::Printable(const std::string& text)

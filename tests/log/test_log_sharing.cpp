@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <chrono>
 #include <fcntl.h>
 #include <map>
@@ -145,6 +147,40 @@ TEST(LockFile, WhenALeftLockIsStale)
     }
 }
 
+// A held lock is a lease: renewed while held, so that it never looks stale
+// however long its holder holds it, and proved before a commit, which
+// fails once another holder took it over.
+TEST(LockFile, AHeldLockIsRenewedAndProvedUntilItIsTakenOver)
+{
+    const double stale = qvLockFile::GetStaleSeconds();
+    qvLockFile::SetStaleSeconds(1);
+    TempFolder folder;
+    const std::string lockPath = folder.File("FixtureNotesLog.lck");
+    qvLockFile lock;
+    ASSERT_TRUE(lock.Acquire(lockPath));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+    qvLockFile other;
+    EXPECT_FALSE(other.Acquire(lockPath)) << "renewed, it is not stale";
+    EXPECT_EQ(other.GetTrouble(), qvLockFile::Trouble::HeldElsewhere);
+    EXPECT_TRUE(lock.ProveHeld());
+
+    WriteLock(lockPath, "stage-left", 77, "theirs", time(nullptr));
+    EXPECT_FALSE(lock.ProveHeld());
+    EXPECT_FALSE(lock.Release());
+    EXPECT_EQ(Lines(ReadBytes(lockPath))[4], "theirs");
+    qvLockFile::SetStaleSeconds(stale);
+}
+
+TEST(LockFile, TextsOfAHolderAreShownWithControlCharactersEscaped)
+{
+    TempFolder folder;
+    const std::string lockPath = folder.File("FixtureNotesLog.lck");
+    WriteLock(lockPath, "\x1b]0;owned\x07" "foh", 311, "x", time(nullptr));
+    qvLockFile::Holder holder;
+    ASSERT_TRUE(qvLockFile::ReadHolder(lockPath, holder));
+    EXPECT_EQ(holder.Host, "\\x1B]0;owned\\x07foh");
+}
+
 TEST(LockFile, AFolderInItsPlaceIsReportedAndNotWaitedOn)
 {
     TempFolder folder;
@@ -270,6 +306,37 @@ TEST(SharedLog, NotesNotYetWrittenSurviveAnotherCopysRewrite)
 
 // Two notes of one fixture in one second are two notes: a copy that takes
 // in another's rewrite keeps both.
+// A copy says how many notes left its list when another copy's rewrite
+// removed them, or when the file was cut short.
+TEST(SharedLog, NotesThatLeaveTheListAreCountedWithTheirReason)
+{
+    TempFolder folder;
+    const std::string path = folder.File("FixtureNotesLog.csv");
+    Copy a(path), b(path);
+    for (int i = 1; i <= 5; ++i)
+        a.Add(std::to_string(i), "note " + std::to_string(i));
+    ASSERT_TRUE(a.Log.FlushPending());
+    b.Log.Load(path, false);
+    b.Remove("note 2");
+    b.Remove("note 4");
+    ASSERT_TRUE(b.Log.Rewrite(path));
+    a.Log.SyncFromFile();
+    qvLogFile::Gone gone = a.Log.TakeNotesGone();
+    EXPECT_TRUE(gone.Replaced);
+    EXPECT_FALSE(gone.Shrank);
+    EXPECT_EQ(gone.Removed, 2u);
+    EXPECT_EQ(a.Log.TakeNotesGone().Removed, 0u) << "told once";
+
+    // Cut short in place: the same file, smaller.
+    const std::string bytes = ReadBytes(path);
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(bytes.find('\n', bytes.find("note 3")) + 1)), 0);
+    a.Log.SyncFromFile();
+    gone = a.Log.TakeNotesGone();
+    EXPECT_TRUE(gone.Shrank);
+    EXPECT_EQ(gone.Removed, 1u);
+    EXPECT_EQ(Messages(a.Pool), (Notes{"note 1", "note 3"}));
+}
+
 TEST(SharedLog, NotesOfOneFixtureInOneSecondAreKeptApartAcrossRewrites)
 {
     TempFolder folder;
