@@ -486,8 +486,11 @@ void qvMainFrame::SaveLogAs(const wxString& path)
     }
     const wxString previous = GetLogPath();
     UseLogPath(target);
-    SaveLog(target);
-    if (chosen || target != previous)
+    // Said as it went: a save the lock or the disk refused is not reported
+    // as done.
+    if (!m_Notes->Rewrite(target))
+        ShowNotice(wxString::Format(_("The log could not be saved as %s: %s"), target, GetLog().GetTrouble()));
+    else if (chosen || target != previous)
         ShowNotice(wxString::Format(_("Saved as %s: new notes now go to this file"), target));
 }
 
