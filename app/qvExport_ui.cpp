@@ -6,6 +6,7 @@
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
+#include <wx/utils.h>
 #include <wx/textctrl.h>
 
 #include "Library/Controls/bxFilterComboCtrl.h"
@@ -38,6 +39,17 @@ bool WriteWhole(const wxString& path, const std::string& bytes)
 
 // Below this many notes a report is made without a progress dialog.
 constexpr size_t ProgressFrom = 20000;
+
+// Moves the bar on; false when Cancel was pressed. The dialog (and the
+// window behind it) are drawn only when the toolkit's loop runs: it runs
+// now and then, while the dialog keeps the other windows from input.
+bool TellProgress(wxProgressDialog& progress, size_t done)
+{
+    if (!progress.Update(static_cast<int>(done)))
+        return false;
+    wxSafeYield(&progress, true);
+    return !progress.WasCancelled();
+}
 
 } // namespace
 
@@ -113,7 +125,7 @@ bool qvMainFrame::WriteReportWithProgress(const wxString& path)
             wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME | wxPD_REMAINING_TIME);
     const bool whole = qvWriteFixtureReportHtml(notes, ReportContext(), [&](std::string_view piece, size_t done) {
         return file.Write(piece.data(), piece.size()) == piece.size() && !qvStopSignals::StopRequested() &&
-               (!progress || progress->Update(static_cast<int>(done)));
+               (!progress || TellProgress(*progress, done));
     });
     if (!file.Close() || !whole) {
         wxRemoveFile(path);
@@ -137,18 +149,18 @@ void qvMainFrame::OnExport(wxCommandEvent&)
 
 std::shared_ptr<qvPagedReport> qvMainFrame::PageReport(const wxString& what)
 {
-    std::vector<qvNoteFields> notes = ShownNotes();
-    const size_t count = notes.size();
+    const size_t count = m_EntryList->GetList()->GetRowCount();
     std::unique_ptr<wxProgressDialog> progress;
-    if (count >= ProgressFrom)
+    if (count >= ProgressFrom) {
         progress = std::make_unique<wxProgressDialog>(
             _("Preparing the report"),
             wxString::Format(_("%s: laying out the report of %zu notes..."), what, count), static_cast<int>(count),
-            this,
-            wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME | wxPD_REMAINING_TIME);
+            this, wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME | wxPD_REMAINING_TIME);
+        TellProgress(*progress, 0);
+    }
     auto report = std::make_shared<qvPagedReport>();
-    const bool laidOut = report->Build(std::move(notes), ReportContext(), m_PageSetup, [&](size_t done) {
-        return !qvStopSignals::StopRequested() && (!progress || progress->Update(static_cast<int>(done)));
+    const bool laidOut = report->Build(ShownNotes(), ReportContext(), m_PageSetup, [&](size_t done) {
+        return !qvStopSignals::StopRequested() && (!progress || TellProgress(*progress, done));
     });
     if (!laidOut) {
         ShowNotice(wxString::Format(_("%s: cancelled"), what));

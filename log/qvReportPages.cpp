@@ -119,6 +119,8 @@ bool qvReportPages::Build(const std::vector<qvNoteFields>& notes, const qvReport
     m_PageStarts.clear();
     m_PageUsed = 0;
     m_Groups = qvGroupForReport(notes);
+    if (progress && !progress(0))
+        return false;
     m_Facts = qvReportFacts(context, notes.size(), m_Groups.size());
     Add({Line::Title, 0, 0, 0, 0});
     for (uint32_t fact = 0; fact < m_Facts.size(); ++fact)
