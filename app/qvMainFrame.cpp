@@ -354,6 +354,7 @@ void qvMainFrame::CreateMenuBar()
     fileMenu->Append(wxID_OPEN, _("&Open\tCtrl-o"), _("Open database file"));
     fileMenu->Append(wxID_SAVEAS, _("Save As\tCtrl-shift-s"), _("Save database file as"));
     fileMenu->AppendSeparator();
+    fileMenu->Append(ID_IMPORT_DATA, _("&Import Data...\tCtrl-i"), _("Import Device data from a .csv file"));
     fileMenu->Append(ID_EXPORT, _("&Export...\tCtrl-e"),
                      _("Save the notes shown as CSV for a spreadsheet or as an HTML report per fixture"));
     fileMenu->Append(wxID_PREVIEW, _("Print Pre&view..."), _("Show the report of the notes shown as it will print"));

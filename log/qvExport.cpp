@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
 #include "log/qvCsv.h"
 
@@ -92,7 +93,9 @@ void AppendGroup(std::string& html, const qvReportGroup& group)
 
 std::string qvShownTableAsCsv(const qvShownTable& table)
 {
-    std::string csv;
+    // A spreadsheet opened with a double-click takes a file without it for
+    // its own region's encoding ("zoë" became "zoÃ«").
+    std::string csv = "\xEF\xBB\xBF";
     AppendCsvRecord(csv, table.Headings);
     for (const std::vector<std::string>& row : table.Rows)
         AppendCsvRecord(csv, row);
@@ -132,23 +135,24 @@ std::vector<std::pair<std::string, std::string>> qvReportFacts(const qvReportCon
 
 std::vector<qvReportGroup> qvGroupForReport(const std::vector<qvNoteFields>& notes)
 {
-    std::map<std::string, qvReportGroup> byUid;
+    std::vector<qvReportGroup> groups;
+    std::unordered_map<std::string_view, size_t> groupOfUid;
     for (const qvNoteFields& note : notes) {
-        qvReportGroup& group = byUid[note[qvNOTE_UID]];
+        const auto [known, added] = groupOfUid.emplace(note[qvNOTE_UID], groups.size());
+        if (added) {
+            groups.emplace_back();
+            groups.back().Uid = note[qvNOTE_UID];
+        }
+        qvReportGroup& group = groups[known->second];
         group.Notes.push_back(&note);
         const std::string& id = note[qvNOTE_FIXTURE];
         if (!id.empty() && std::find(group.FixtureIds.begin(), group.FixtureIds.end(), id) == group.FixtureIds.end())
             group.FixtureIds.push_back(id);
     }
-    std::vector<qvReportGroup> groups;
-    groups.reserve(byUid.size());
-    for (auto& [uid, group] : byUid) {
-        group.Uid = uid;
+    for (qvReportGroup& group : groups)
         std::stable_sort(group.Notes.begin(), group.Notes.end(), [](const qvNoteFields* a, const qvNoteFields* b) {
             return MillisecondsOf(*a) < MillisecondsOf(*b);
         });
-        groups.push_back(std::move(group));
-    }
     return groups;
 }
 

@@ -20,8 +20,9 @@ struct qvShownTable {
 // a leading apostrophe.
 std::string qvSpreadsheetSafe(const std::string& cell);
 
-// The table as CSV for spreadsheets: a header of the headings, then one
-// record per row, quoted as the log quotes its fields, every cell made
+// The table as CSV for spreadsheets: a UTF-8 byte-order mark (which tells a
+// spreadsheet the encoding), a header of the headings, then one record per
+// row, quoted as the log quotes its fields, every cell made
 // spreadsheet-safe.
 std::string qvShownTableAsCsv(const qvShownTable& table);
 
@@ -44,7 +45,8 @@ struct qvReportGroup {
     std::vector<std::string> FixtureIds;
     std::vector<const qvNoteFields*> Notes;
 };
-// The report's groups, one per UID, in UID order.
+// The report's groups, one per UID, in the order of each UID's first note
+// in notes (the order the list shows them in).
 std::vector<qvReportGroup> qvGroupForReport(const std::vector<qvNoteFields>& notes);
 // "2026-12-01 20:15:00" of a note.
 std::string qvReportMoment(const qvNoteFields& note);
@@ -52,7 +54,8 @@ std::string qvReportMoment(const qvNoteFields& note);
 std::vector<std::pair<std::string, std::string>> qvReportFacts(const qvReportContext& context, size_t notes,
                                                                  size_t fixtures);
 
-// An HTML report of notes grouped per fixture (by UID, in UID order): the
+// An HTML report of notes grouped per fixture (by UID, in the order of each
+// fixture's first note in notes): the
 // UID, its fixture IDs, the number of notes, the first and last date, then
 // its notes in time order. Plain HTML that a browser renders.
 std::string qvFixtureReportHtml(const std::vector<qvNoteFields>& notes, const qvReportContext& context);

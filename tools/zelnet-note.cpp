@@ -192,7 +192,7 @@ int Send(const Options& options)
 
 const char* const Usage =
     "usage: zelnet-note [--host H] [--uid 7A70-FFFFFF00] [--fixture N] [--time MS]\n"
-    "                   [--show S] [--user U] [--count N] [--wait-ms MS] [--retries N] MESSAGE\n"
+    "                   [--show S] [--user U] [--count N] [--wait-ms MS] [--retries N] [--] MESSAGE\n"
     "       zelnet-note --listen [--seconds N]\n"
     "Sends a fixture note over zelNET to UDP 8225 of H (default 127.0.0.1) and waits for\n"
     "its acknowledgement; or listens on UDP 8224 for announces.\n"
@@ -222,6 +222,11 @@ int main(int argc, char** argv)
         else if (arg == "--wait-ms") options.WaitMs = std::atoi(value().c_str());
         else if (arg == "--retries") options.Retries = std::atoi(value().c_str());
         else if (arg == "--listen") options.Listen = true;
+        else if (arg == "--") {
+            // What follows is the message, even when it starts with "-".
+            for (++i; i < argc; ++i)
+                options.Message = argv[i];
+        }
         else if (arg == "--seconds") options.Seconds = std::atoi(value().c_str());
         else if (arg == "--help" || arg == "-h") {
             std::fputs(Usage, stdout);

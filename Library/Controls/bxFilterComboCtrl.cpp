@@ -339,6 +339,8 @@ void bxFilterComboCtrl::ChooseFromHistory(const wxString& text)
     m_Suggestion.clear();
     m_Accepted = true;
     PutText(text);
+    // What the list shows now: emptying the field later changes it.
+    m_LastText = text;
     m_Text->SetInsertionPointEnd();
     AddToHistory(text);
     SendChanged(this);

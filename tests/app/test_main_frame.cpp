@@ -64,6 +64,7 @@ TEST_F(MainFrameTest, MenusHaveTheirLabelsAcceleratorsAndHelpTexts)
         {wxID_OPEN, "&Open\tCtrl-o", "Open database file"},
         {wxID_SAVEAS, "Save As\tCtrl-shift-s", "Save database file as"},
         {wxID_EXIT, "E&xit\tCtrl-q", "Quit Qavlon R!Q"},
+        {ID_IMPORT_DATA, "&Import Data...\tCtrl-i", "Import Device data from a .csv file"},
         {ID_EXPORT, "&Export...\tCtrl-e", "Save the notes shown as CSV for a spreadsheet or as an HTML report per fixture"},
         {wxID_PREVIEW, "Print Pre&view...", "Show the report of the notes shown as it will print"},
         {wxID_PRINT, "&Print...\tCtrl-p", "Print the report of the notes shown, per fixture"},

@@ -1,6 +1,7 @@
 // The main window's own questions answered as a user answers them: keys and
 // clicks through the X server, with a window manager giving the focus.
 #include <gtest/gtest.h>
+#include "Library/Controls/bxFilterComboCtrl.h"
 
 #include <wx/filepicker.h>
 #include <wx/radiobox.h>
@@ -92,6 +93,36 @@ protected:
     std::string m_OldLog;
     qvMainFrame* m_Frame = nullptr;
 };
+
+// A fixture's history shown (a double-click, a scan), then the field
+// emptied by hand and Enter: an empty field means no filter.
+TEST_F(LogCommandsInputTest, AFilterFieldEmptiedByHandShowsEveryNote)
+{
+    for (const char* uid : {"AAAA-00000002", "AAAA-00000003"}) {
+        auto* note = new qvEntry();
+        note->SetTimestampNow();
+        note->UID().SetText(uid);
+        note->Message().SetText("another fixture");
+        m_Frame->AddNewEntry(note);
+    }
+    bxBaseListPropertyGrid* list = m_Frame->GetEntryPane()->GetList();
+    ASSERT_EQ(list->GetItemCount(), 3);
+    m_Frame->ShowNotesOfFixture("AAAA-00000001");
+    ASSERT_TRUE(WaitFor([&] { return list->GetItemCount() == 1; }));
+    wxTextCtrl* field = m_Frame->GetEntryPane()->GetFilterCombo()->GetTextCtrl();
+    UserScript script;
+    script
+        .Key("the filter field",
+             [&] {
+                 field->SetFocus();
+                 return HasFocus(field);
+             },
+             "ctrl+a")
+        .Key("all of it selected", [&] { return field->GetStringSelection() == field->GetValue(); }, "BackSpace")
+        .Key("the field empty", [&] { return field->GetValue().empty(); }, "Return");
+    RunScript(script);
+    EXPECT_TRUE(WaitFor([&] { return list->GetItemCount() == 3; })) << list->GetItemCount() << " rows shown";
+}
 
 TEST_F(LogCommandsInputTest, NewWritesWaitingNotesToTheOldLogAndStartsEmpty)
 {

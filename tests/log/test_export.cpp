@@ -29,7 +29,7 @@ TEST(Export, TheShownTableBecomesCsvWithTheLogsQuoting)
     table.Rows = {{"7A70-00000001", "lamp, flickers", "ann"},
                   {"7A70-00000002", "says \"hot\"\nthen off", "Jürgen"},
                   {"7A70-00000003", "=1+1", "-"}};
-    EXPECT_EQ(qvShownTableAsCsv(table), "UID,Message,User\n"
+    EXPECT_EQ(qvShownTableAsCsv(table), "\xEF\xBB\xBF" "UID,Message,User\n"
                                         "7A70-00000001,\"lamp, flickers\",ann\n"
                                         "7A70-00000002,\"says \"\"hot\"\"\nthen off\",Jürgen\n"
                                         "7A70-00000003,'=1+1,'-\n");
@@ -59,8 +59,8 @@ TEST(Report, GroupsPerFixtureWithCountsDatesAndNotesInTimeOrder)
     const size_t second = html.find("<h2>7A70-00000002</h2>");
     ASSERT_NE(first, std::string::npos);
     ASSERT_NE(second, std::string::npos);
-    EXPECT_LT(first, second) << "fixtures in UID order";
-    const std::string group = html.substr(second);
+    EXPECT_LT(second, first) << "fixtures in the order of their first note shown";
+    const std::string group = html.substr(second, first - second);
     EXPECT_NE(group.find("Fixture ID: 12, 14<br>Notes: 3<br>First: 1970-01-01 00:16:40<br>"
                          "Last: 1970-01-01 01:06:40"),
               std::string::npos)
@@ -72,7 +72,7 @@ TEST(Report, GroupsPerFixtureWithCountsDatesAndNotesInTimeOrder)
     EXPECT_NE(group.find("<tr><td valign=\"top\">1970-01-01</td><td valign=\"top\">00:16:40</td>"),
               std::string::npos)
         << "cells closed by their bare tag";
-    EXPECT_NE(html.substr(first, second - first).find("Fixture ID: -<br>Notes: 1<br>"), std::string::npos)
+    EXPECT_NE(html.substr(first).find("Fixture ID: -<br>Notes: 1<br>"), std::string::npos)
         << "a fixture without an ID";
 }
 

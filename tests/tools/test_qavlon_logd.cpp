@@ -76,6 +76,9 @@ TEST_F(LoggerTest, NotesAreAcknowledgedOnDiskOnceAndTheLockIsGoneAfterSigterm)
     EXPECT_EQ(SendNote("sent twice", "1765800000000"), 0);
     EXPECT_EQ(SendNote("sent twice", "1765800000000"), 0) << "a copy is acknowledged too";
     EXPECT_EQ(WaitExit(Spawn({QV_ZELNET_NOTE, "--count", "500", "--uid", "7A70-00000001", "burst"})), 0);
+    // After "--" a message may start with "-".
+    EXPECT_EQ(WaitExit(Spawn({QV_ZELNET_NOTE, "--uid", "7A70-00000002", "--", "-12 dB on channel 3"})), 0);
+    EXPECT_EQ(CountInLog(",7A70-00000002,-12 dB on channel 3,"), 1u);
     // Acknowledged means on disk, before the logger stops.
     EXPECT_EQ(CountInLog(",7A70-00000042,\"lamp, flickers\",,42,ann"), 1u);
     EXPECT_EQ(CountInLog("sent twice"), 1u);
