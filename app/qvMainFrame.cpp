@@ -582,7 +582,15 @@ void qvMainFrame::ClearLog()
 bool qvMainFrame::NormalizeFilterValue(const wxString& key, wxString& value)
 {
     const bool uidKey = key.CmpNoCase(_("UID")) == 0 || key.CmpNoCase("GenericUID") == 0;
-    if (!uidKey && !(key.empty() && value.Contains(":")))
+    // Bare, a UID is taken in the notations labels and scanners give:
+    // "7a70:ffffff00", or its twelve digits with a letter among them
+    // ("7A70FFFFFF00"; twelve decimal digits may be part of a timestamp).
+    wxString digits = value;
+    if (!digits.StartsWith("0x", &digits))
+        digits.StartsWith("0X", &digits);
+    const bool bareUid = key.empty() && (value.Contains(":") || (digits.length() == 12 && digits.IsAscii() &&
+                                                                  digits.find_first_of("abcdefABCDEF") != wxString::npos));
+    if (!uidKey && !bareUid)
         return false;
     const auto uid = qvRdmUid::Parse(value.utf8_string());
     if (!uid) {
@@ -675,6 +683,9 @@ wxString qvMainFrame::LogStatusText(bool& warning) const
     }
     if (GetLogPath().empty())
         return _("Notes are not being saved: choose a log file with File > New or Open");
+    const wxString& filterProblem = m_EntryList->GetFilterCombo()->GetProblem();
+    if (!filterProblem.empty())
+        return _("The filter cannot be read: ") + filterProblem;
     warning = false;
     return _("Log: ") + GetLogPath();
 }

@@ -205,8 +205,22 @@ void bxFilterComboCtrl::PutText(const wxString& text)
     m_Text->ChangeValue(text);
 }
 
+void bxFilterComboCtrl::ShowProblems()
+{
+    wxString problem;
+    for (const wxString& each : m_Filter.Problems(FilterText()))
+        problem += (problem.empty() ? "" : "; ") + each;
+    if (problem == m_Problem)
+        return;
+    m_Problem = problem;
+    m_Text->SetForegroundColour(problem.empty() ? wxNullColour : *wxRED);
+    m_Text->SetToolTip(problem.empty() ? wxString() : _("The filter cannot be read: ") + problem);
+    m_Text->Refresh();
+}
+
 void bxFilterComboCtrl::SendChanged(wxObject* source)
 {
+    ShowProblems();
     wxCommandEvent changed(bxEVT_FILTER_CHANGED, GetId());
     changed.SetEventObject(source);
     changed.ResumePropagation(wxEVENT_PROPAGATE_MAX);

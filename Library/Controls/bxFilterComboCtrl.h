@@ -51,6 +51,10 @@ public:
     const wxString& GetSuggestion() const { return m_Suggestion; }
     int GetTypedLength() const { return m_TypedLength; }
     const wxString& GetLastText() const { return m_LastText; }
+    // Why the filter in force cannot be read as meant (see
+    // bxFilter::Problems), joined; empty when it reads well. The field shows
+    // such a filter in red, with the reason as its tool tip.
+    const wxString& GetProblem() const { return m_Problem; }
     bool IsTimerRunning() const { return m_Timer.IsRunning(); }
     // The timer's work, at once (tests call it instead of waiting).
     void ApplyTypedText();
@@ -70,6 +74,7 @@ private:
     void CompleteLastText();
     void AddToHistory(const wxString& text);
     void SendChanged(wxObject* source);
+    void ShowProblems();
     wxString FilterText() const;
     void PutText(const wxString& text);
 
@@ -92,6 +97,7 @@ private:
     int m_SuggestionCount = 0;
     bool m_SelectAllOnApply = false;
     bxFilter m_Filter;
+    wxString m_Problem;
     bool m_Suggestions;
 
     wxDECLARE_EVENT_TABLE();

@@ -1,5 +1,7 @@
 #include "Library/Object/bxFilter.h"
 
+#include <wx/intl.h>
+
 #include "Library/Object/bxLargeBuffer.h"
 
 #include <algorithm>
@@ -57,6 +59,14 @@ wxString Trimmed(const wxString& text)
     return copy.Trim(true).Trim(false);
 }
 
+// "Tosca, Act 2" in double quotes is the text between them.
+wxString Unquoted(const wxString& text)
+{
+    if (text.length() >= 2 && text[0] == '"' && text.Last() == '"')
+        return text.Mid(1, text.length() - 2);
+    return text;
+}
+
 wxString BeforeFirstDot(const wxString& name)
 {
     const int dot = name.Find('.');
@@ -102,10 +112,13 @@ std::vector<wxString> bxFilter::Split(const wxString& text, wxUniChar separator)
     // A text that ends in an escaped separator is still being typed: that
     // last piece is left out until it is finished.
     bool endsEscaped = false;
+    bool quoted = false;
     for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
         const wxUniChar c = *it;
         endsEscaped = false;
-        if (c != separator) {
+        if (c == '"')
+            quoted = !quoted;
+        if (c != separator || quoted) {
             current += c;
         } else if (!current.empty() && current.Last() == '\\') {
             current.RemoveLast(); // an escaped separator is text
@@ -142,7 +155,15 @@ bxFilter::Group bxFilter::ParseGroup(const wxString& group) const
     for (const wxString& piece : pieces) {
         CompiledTerm compiled;
         bxFilterTerm& term = compiled.Term;
-        if (piece.Find("==") != wxNOT_FOUND) {
+        if (piece.Find(">=") != wxNOT_FOUND) {
+            term.key = piece.BeforeFirst('>');
+            term.value = piece.AfterFirst('=');
+            term.op = bxFilterTerm::GreaterOrEqual;
+        } else if (piece.Find("<=") != wxNOT_FOUND) {
+            term.key = piece.BeforeFirst('<');
+            term.value = piece.AfterFirst('=');
+            term.op = bxFilterTerm::LessOrEqual;
+        } else if (piece.Find("==") != wxNOT_FOUND) {
             term.key = piece.BeforeFirst('=');
             term.value = piece.AfterLast('=');
             term.op = bxFilterTerm::Equals;
@@ -166,7 +187,7 @@ bxFilter::Group bxFilter::ParseGroup(const wxString& group) const
             term.value = piece;
         }
         term.key = Trimmed(term.key);
-        term.value = Trimmed(term.value);
+        term.value = Unquoted(Trimmed(term.value));
         if (Normalizer())
             compiled.IgnoreCase = Normalizer()(term.key, term.value);
         if (term.op == bxFilterTerm::Contains && !term.key.empty())
@@ -188,6 +209,29 @@ bxFilter::Group bxFilter::ParseGroup(const wxString& group) const
         terms.push_back(std::move(compiled));
     }
     return terms;
+}
+
+bool bxFilter::IsKnownKey(const wxString& key) const
+{
+    if (m_Names.Index(key) != wxNOT_FOUND)
+        return true;
+    // Any property of the objects filtered, shown or not.
+    return m_Source && m_Source->size() > 0 && (*m_Source->begin())->FindProperty(BeforeFirstDot(key)) != nullptr;
+}
+
+std::vector<wxString> bxFilter::Problems(const wxString& text) const
+{
+    std::vector<wxString> problems;
+    for (const wxString& group : Split(text, ','))
+        for (const CompiledTerm& compiled : ParseGroup(group)) {
+            const bxFilterTerm& term = compiled.Term;
+            if (!term.key.empty() && !IsKnownKey(term.key) && compiled.HeadingColumns.empty())
+                problems.push_back(wxString::Format(_("there is no column \"%s\""), term.key));
+            else if (term.op >= bxFilterTerm::Less && !compiled.ValueIsNumber && !compiled.ValueIsIsoMoment)
+                problems.push_back(
+                    wxString::Format(_("\"%s\" is neither a number nor a date or time to compare with"), term.value));
+        }
+    return problems;
 }
 
 void bxFilter::SetValueNormalizer(ValueNormalizer normalizer)
@@ -358,18 +402,31 @@ bool bxFilter::Evaluator::Holds(const bxObjectWithProperties& object, const Comp
         return compiled.IgnoreCase ? !EqualIgnoringAsciiCase(text, compiled.ValueUtf8)
                                    : text != compiled.ValueUtf8;
     case bxFilterTerm::Less:
-    case bxFilterTerm::Greater: {
+    case bxFilterTerm::Greater:
+    case bxFilterTerm::LessOrEqual:
+    case bxFilterTerm::GreaterOrEqual: {
+        int order = 0;
         if (compiled.ValueIsIsoMoment) {
             // ISO dates and times order as text; "2026-12" stands for its start.
             if (text.empty() || !IsDigit(text[0]))
                 return false;
-            return compiled.Term.op == bxFilterTerm::Less ? text < compiled.ValueUtf8
-                                                          : text > compiled.ValueUtf8;
+            order = text.compare(compiled.ValueUtf8);
+        } else {
+            double number = 0;
+            if (!compiled.ValueIsNumber || !bxParseNumber(text, number))
+                return false;
+            order = number < compiled.Number ? -1 : number > compiled.Number ? 1 : 0;
         }
-        double number = 0;
-        if (!compiled.ValueIsNumber || !bxParseNumber(text, number))
-            return false;
-        return compiled.Term.op == bxFilterTerm::Less ? number < compiled.Number : number > compiled.Number;
+        switch (compiled.Term.op) {
+        case bxFilterTerm::Less:
+            return order < 0;
+        case bxFilterTerm::Greater:
+            return order > 0;
+        case bxFilterTerm::LessOrEqual:
+            return order <= 0;
+        default:
+            return order >= 0;
+        }
     }
     default:
         return false;

@@ -14,7 +14,7 @@
 
 // One term of a filter group: key OP value.
 struct bxFilterTerm {
-    enum { Contains = 0, Equals = 1, Differs = 2, Less = 3, Greater = 4 };
+    enum { Contains = 0, Equals = 1, Differs = 2, Less = 3, Greater = 4, LessOrEqual = 5, GreaterOrEqual = 6 };
     wxString value;
     wxString key;
     int op = Contains;
@@ -22,9 +22,10 @@ struct bxFilterTerm {
 
 // The filter expression engine: "," separates groups that must all pass,
 // "+" separates terms of which one must pass, a backslash before a
-// separator keeps it as text. Terms are key==value, key!=value, key=value
-// (contains, any case), key<value, key>value or a bare value searched in
-// all columns.
+// separator keeps it as text, and so do double quotes around a value
+// ("Tosca, Act 2"). Terms are key==value, key!=value, key=value (contains,
+// any case), key<value, key<=value, key>value, key>=value or a bare value
+// searched in all columns.
 class bxFilter
 {
 public:
@@ -49,6 +50,10 @@ public:
     bool Matches(const bxObjectWithProperties& object) const;
 
     static std::vector<wxString> Split(const wxString& text, wxUniChar separator);
+    // Why text cannot be read as the user meant it (a key that is no
+    // column, a comparison with something that is neither a number nor a
+    // date or time), one reason per term; empty when it reads well.
+    std::vector<wxString> Problems(const wxString& text) const;
     // A term matching exactly key's value: "key==value", the value's
     // separators escaped.
     static wxString ExactTerm(const wxString& key, const wxString& value);
@@ -59,6 +64,7 @@ public:
     static void SetValueNormalizer(ValueNormalizer normalizer);
 
 private:
+    bool IsKnownKey(const wxString& key) const;
     struct CompiledTerm {
         bxFilterTerm Term;
         std::string ValueUtf8;

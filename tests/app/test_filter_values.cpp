@@ -67,6 +67,11 @@ TEST_F(ProgramFilterTest, UidsInAnyNotationAndDatesAndTimesInOrder)
         {"Time>22:00", "101"},
         {"Date>2026-12-01,Time<23:00", "001"},
         {"Date>yesterday", "000"},       // neither number nor date: nothing
+        {"Date>=2026-12-01", "011"},
+        {"Date<=2026-12-01", "110"},
+        {"Time>=22:10:05", "101"},
+        {"7A70FFFFFF00", "100"},         // a bare UID without its dash, as labels print it
+        {"0x7a70ffffff01", "010"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Passing(c.Text), c.Passing) << c.Text;

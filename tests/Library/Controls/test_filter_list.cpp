@@ -413,6 +413,36 @@ TEST_F(FilterListTest, ClearingTheFilterAfterSelectingAllIsAnsweredAtOnce)
             ADD_FAILURE() << "a selected note is still there";
 }
 
+// A filter that cannot be read as meant is shown so at the field, in red
+// with the reason, instead of as an empty list without a word.
+TEST_F(FilterListTest, AFilterThatCannotBeReadIsShownRedWithItsReason)
+{
+    Add("1", "A", "lamp");
+    bxFilterComboCtrl* filter = m_List->GetFilterCombo();
+    wxTextCtrl* field = filter->GetTextCtrl();
+    const wxColour normal = field->GetForegroundColour();
+    struct Case {
+        const char* Text;
+        const char* Reason; // empty: it reads well
+    } cases[] = {
+        {"Datum>=2026-12-01", "no column \"Datum\""},
+        {"Message=lamp", ""},
+        {"Timestamp>=soon", "neither a number nor a date"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        TypeFilter(c.Text);
+        filter->ApplyTypedText();
+        const bool wrong = *c.Reason != '\0';
+        EXPECT_EQ(filter->GetProblem().Find(c.Reason) != wxNOT_FOUND && !filter->GetProblem().empty(), wrong)
+            << c.Text << ": " << filter->GetProblem();
+        EXPECT_EQ(field->GetForegroundColour() == *wxRED, wrong) << c.Text;
+        EXPECT_EQ(field->GetToolTipText().Find(c.Reason) != wxNOT_FOUND && !field->GetToolTipText().empty(), wrong)
+            << c.Text;
+    }
+    EXPECT_EQ(field->GetForegroundColour(), normal);
+}
+
 TEST_F(FilterListTest, CompletionSuggestsAHeadingInGrey)
 {
     bxFilterComboCtrl* filter = m_List->GetFilterCombo();

@@ -87,6 +87,13 @@ TEST_F(FilterTest, SyntaxRules)
         {"GenericFixture ID<200", "1000"},
         {"GenericFixture ID>-1", "1100"},
         {"x<=5", "0000"},
+        {"GenericFixture ID>=250", "0100"},
+        {"GenericFixture ID<=100", "1000"},
+        {"Fixture ID>=100", "1100"},
+        {"Fixture ID <= 99", "0000"},
+        {"\"fan, bulb\"", "0001"},        // quotes keep a comma
+        {"Message=\"fan, bulb\"", "0001"},
+        {"\"lamp+gobo\"", "0000"},         // and a plus
         {"ann", "1010"},
         {"flickersann", "1000"}, // texts are joined without separators
         {"FLICKERSANN1", "1000"},
@@ -166,6 +173,29 @@ TEST_F(FilterTest, OnlyTheFirstTenTermsOfAGroupCount)
     EXPECT_EQ(Passing("gobo+" + text.BeforeLast('+')), "0010");
 }
 
+TEST_F(FilterTest, WhatCannotBeReadIsToldWithItsReason)
+{
+    struct Case {
+        const char* Text;
+        size_t Problems;
+        const char* Says;
+    } cases[] = {
+        {"lamp", 0, ""},
+        {"Message==lamp,User=ann", 0, ""},
+        {"GenericTimestamp>5", 0, ""}, // a property that is no column
+        {"Datum>=2026-12-01", 1, "no column \"Datum\""},
+        {"Fixture ID>=twelve", 1, "neither a number nor a date"},
+        {"Fixture ID>=12+Datum==x", 1, "Datum"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<wxString> problems = m_Filter.Problems(c.Text);
+        ASSERT_EQ(problems.size(), c.Problems) << c.Text;
+        if (c.Problems > 0) {
+            EXPECT_NE(problems[0].Find(c.Says), wxNOT_FOUND) << problems[0];
+        }
+    }
+}
+
 TEST(FilterSplit, EscapesAndEmptyPieces)
 {
     struct Case {
@@ -174,7 +204,7 @@ TEST(FilterSplit, EscapesAndEmptyPieces)
     };
     const Case cases[] = {{"a,b", {"a", "b"}},   {"a\\,b", {"a,b"}},     {" a , b ", {"a", "b"}},
                           {",a", {"", "a"}},     {"a,", {"a"}},          {"a\\,", {}},
-                          {"a,,b", {"a", "", "b"}}, {"a\\+b", {"a\\+b"}}};
+                          {"a,,b", {"a", "", "b"}}, {"a\\+b", {"a\\+b"}}, {"\"a,b\",c", {"\"a,b\"", "c"}}};
     for (const Case& c : cases)
         EXPECT_EQ(bxFilter::Split(c.Text, ','), c.Pieces) << c.Text;
     EXPECT_EQ(bxFilter::Split("a\\+b+c", '+'), (std::vector<wxString>{"a+b", "c"}));
