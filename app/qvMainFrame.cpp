@@ -23,6 +23,7 @@
 #include "app/qvLogFolderDialog.h"
 #include "log/qvEntry.h"
 #include "log/qvFixtureHistory.h"
+#include "log/qvLogCheck.h"
 #include "log/qvLogFile.h"
 #include "log/qvNoteIndex.h"
 #include "wizard/qvEntryWizard.h"
@@ -392,22 +393,64 @@ void qvMainFrame::LoadStartupLog(const wxString& requestedLog)
 {
     if (requestedLog.empty()) {
         LoadLastLog();
-    } else if (wxFileName::FileExists(requestedLog)) {
+        return;
+    }
+    const qvLogCheck check = qvCheckLogFile(qvLogFile::RealFile(requestedLog));
+    if (check.What == qvLogCheck::Missing) {
+        m_OfferedNewLog = requestedLog;
+    } else if (IsUsableLog(requestedLog, check)) {
         UseLogPath(requestedLog);
         LoadLog(requestedLog, false);
         RememberLogPath(requestedLog);
+        OfferSaveAsIfReadOnly(check);
     } else {
-        m_OfferedNewLog = requestedLog;
+        LoadLastLog();
     }
 }
 
 void qvMainFrame::LoadLastLog()
 {
     const wxString lastFile = m_Config->Read(qvCONFIG_LAST_FILE, wxString());
-    if (!lastFile.empty() && wxFileName::FileExists(lastFile)) {
-        UseLogPath(lastFile);
-        LoadLog(lastFile, false);
-    }
+    if (lastFile.empty() || !wxFileName::FileExists(lastFile))
+        return;
+    const qvLogCheck check = qvCheckLogFile(qvLogFile::RealFile(lastFile));
+    if (!IsUsableLog(lastFile, check))
+        return;
+    UseLogPath(lastFile);
+    LoadLog(lastFile, false);
+    OfferSaveAsIfReadOnly(check);
+}
+
+bool qvMainFrame::IsUsableLog(const wxString& path, const qvLogCheck& check)
+{
+    if (check.IsLog())
+        return true;
+    wxString why;
+    if (check.What == qvLogCheck::Folder)
+        why = wxString::Format(_("%s is a folder, not a notes log. Choose the log file in it (%s) or another one."),
+                               path, qvLOG_DEFAULT_NAME);
+    else if (check.What == qvLogCheck::Missing)
+        why = wxString::Format(_("The log %s does not exist."), path);
+    else
+        why = wxString::Format(_("%s is not a notes log: %s. It was not opened, and nothing is written to it."), path,
+                               wxString::FromUTF8(check.Reason.c_str()));
+    wxMessageDialog(this, why, _("Open"), wxOK | wxICON_WARNING).ShowModal();
+    return false;
+}
+
+// A log that cannot be written is said so when it is opened, not when the
+// first note fails to reach it.
+void qvMainFrame::OfferSaveAsIfReadOnly(const qvLogCheck& check)
+{
+    if (check.Writable)
+        return;
+    wxMessageDialog question(this,
+                             wxString::Format(_("The log %s cannot be written (it is read-only): new notes would not "
+                                                "be saved. Save the log as another file?"),
+                                              GetLogPath()),
+                             _("Open"), wxYES_NO | wxICON_WARNING);
+    if (question.ShowModal() == wxID_YES)
+        SaveLogAs(wxEmptyString);
 }
 
 void qvMainFrame::OfferNewLogIfNone()
@@ -550,10 +593,14 @@ void qvMainFrame::StartNewLogAt(const wxString& path)
 
 void qvMainFrame::OpenLog(const wxString& path)
 {
+    const qvLogCheck check = qvCheckLogFile(qvLogFile::RealFile(path));
+    if (!IsUsableLog(path, check))
+        return; // the log in use stays
     ClearLog();
     UseLogPath(path);
     LoadLog(path, false);
     RememberLogPath(path);
+    OfferSaveAsIfReadOnly(check);
 }
 
 void qvMainFrame::FlushPendingEntries()

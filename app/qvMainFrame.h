@@ -31,6 +31,7 @@ struct qvLabel;
 enum class qvLabelLayout;
 struct qvReportContext;
 struct qvFixtureHistory;
+struct qvLogCheck;
 
 // The program's one main window: the log's list and property grid in two
 // docked panes, the menus, the toolbar and the one-second timer.
@@ -161,6 +162,10 @@ private:
     static constexpr int LookForDrawnListMs = 20;
     static constexpr long WaitForDrawnListAtMostMs = 2000;
     bool OfferRequestedLogAsNew();
+    // Says why path cannot be used as the log (a folder, not a log) and
+    // returns false; true for a log.
+    bool IsUsableLog(const wxString& path, const qvLogCheck& check);
+    void OfferSaveAsIfReadOnly(const qvLogCheck& check);
     void RestoreNetworkInterface();
     void AnnounceOnChosenInterface();
     wxString CurrentLogFolder() const;

@@ -1,5 +1,6 @@
 #include "app/qvQavlonRIQApp.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <wx/log.h>
 #include <wx/sysopt.h>
@@ -10,8 +11,25 @@
 
 wxIMPLEMENT_APP_NO_MAIN(qvQavlonRIQApp);
 
+namespace {
+
+// A failed check inside the toolkit goes to standard error (the journal of
+// a desktop session), not into a dialog in front of the technician.
+void LogFailedCheck(const wxString& file, int line, const wxString& function, const wxString& condition,
+                    const wxString& message)
+{
+    std::fprintf(stderr, "QavlonRIQ: a check of the toolkit failed at %s:%d in %s: %s %s\n",
+                 file.utf8_string().c_str(), line, function.utf8_string().c_str(), condition.utf8_string().c_str(),
+                 message.utf8_string().c_str());
+}
+
+} // namespace
+
 bool qvQavlonRIQApp::OnInit()
 {
+#ifdef NDEBUG
+    wxSetAssertHandler(&LogFailedCheck);
+#endif
     // The display is there: messages go to windows again.
     delete wxLog::SetActiveTarget(nullptr);
     wxSystemOptions::SetOption("mac.listctrl.always_use_generic", 1);

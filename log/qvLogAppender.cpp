@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "log/qvLogBytes.h"
+#include "log/qvLogCheck.h"
 
 qvLogAppender::qvLogAppender(const std::string& path)
     : m_Path(qvRealFile(path)), m_LockPath(qvLockPathFor(path))
@@ -37,6 +38,12 @@ void qvLogAppender::NoteLockTrouble()
 
 bool qvLogAppender::Open()
 {
+    // A file that is no log is never written to.
+    const qvLogCheck check = qvCheckLogFile(m_Path);
+    if (check.What == qvLogCheck::Folder || check.What == qvLogCheck::NotALog) {
+        m_Trouble = m_Path + " is not a notes log: " + check.Reason;
+        return false;
+    }
     const int fd = open(m_Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
         // A new log says what its columns are, for whoever opens it elsewhere.

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
 
 #include <algorithm>
 
@@ -87,7 +89,7 @@ TEST_F(MainFrameTest, MenusHaveTheirLabelsAcceleratorsAndHelpTexts)
     EXPECT_EQ(manual->GetKeyCode(), 'M');
     EXPECT_EQ(manual->GetFlags(), wxACCEL_CTRL);
     delete manual;
-    EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 10u); // two of them separators
+    EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 11u); // two of them separators
     EXPECT_EQ(bar->GetMenu(1)->GetMenuItemCount(), 3u);
     EXPECT_EQ(bar->GetMenu(2)->GetMenuItemCount(), 1u);
 }
@@ -370,6 +372,28 @@ TEST(StartUp, ANamedLogThatDoesNotExistIsOfferedAsANewLog)
         frame->Destroy();
         EXPECT_TRUE(WaitFor([] { return g_MainFrame == nullptr; }));
     }
+}
+
+// A picture, a folder or a document chosen as the log is refused with a
+// plain word; the log in use stays, and nothing is written to the file.
+TEST_F(MainFrameTest, WhatIsNoLogIsRefusedAndLeftAlone)
+{
+    const std::string picture = m_Folder.File("QavlonRIQ image.csv");
+    const std::string pictureBytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    WriteBytes(picture, pictureBytes);
+    struct Case {
+        std::string Path;
+        const char* Says;
+    } cases[] = {
+        {picture, "is not a notes log"},
+        {m_Folder.Path(), "is a folder"},
+    };
+    for (const Case& c : cases) {
+        wxTEST_DIALOG(m_Frame->OpenLog(c.Path), wxExpectModal<wxMessageDialog>(wxID_OK).Describe(c.Path));
+        EXPECT_EQ(m_Frame->GetLogPath(), wxString(m_LogPath)) << c.Path;
+        EXPECT_EQ(g_Pool->GetCount(), 2u) << c.Path;
+    }
+    EXPECT_EQ(ReadBytes(picture), pictureBytes);
 }
 
 } // namespace
