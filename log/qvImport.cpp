@@ -170,7 +170,9 @@ bool AllDigits(const std::string& text)
 }
 
 // Seconds since the epoch of a local date ("2026-12-15", "15.12.2026",
-// "15/12/2026") and time ("22:10", "22:10:05"); -1 when not such.
+// "15/12/2026", or with two digits of the year, "15.12.26", as spreadsheets
+// write it by default in some languages) and time ("22:10", "22:10:05");
+// -1 when not such.
 long long LocalMoment(const std::string& date, const std::string& time)
 {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
@@ -180,6 +182,11 @@ long long LocalMoment(const std::string& date, const std::string& time)
                                  std::sscanf(date.c_str(), "%2d/%2d/%4d%c", &day, &month, &year, &end) == 3);
     if (!iso && !dotted)
         return -1;
+    // Two digits of the year: 00-69 are this century's, 70-99 the last's.
+    const bool twoDigitYear = dotted && year >= 0 && year < 100 &&
+                              date.find_last_not_of("0123456789") == date.size() - 3;
+    if (twoDigitYear)
+        year += year < 70 ? 2000 : 1900;
     const int timeFields = std::sscanf(time.c_str(), "%2d:%2d:%2d%c", &hour, &minute, &second, &end);
     if (!time.empty() && timeFields != 2 && timeFields != 3)
         return -1;

@@ -61,6 +61,23 @@ TEST(Import, DelimiterAndColumnsAreFoundWhateverTheTableLooksLike)
     }
 }
 
+// Dates as spreadsheets write them: a year of two digits is this
+// century's (or the last one's from 70 on).
+TEST(Import, DatesWithTwoDigitYearsAreRead)
+{
+    const qvImportReading reading = qvReadImport("UID;Note;Date;Time\n"
+                                                 "7A70-00000001;four digits;05.12.2026;12:00\n"
+                                                 "7A70-00000001;two digits;05.12.26;12:00\n"
+                                                 "7A70-00000001;slashes;05/12/26;12:00\n"
+                                                 "7A70-00000001;last century;31.12.99;12:00\n");
+    ASSERT_EQ(reading.Notes.size(), 4u);
+    EXPECT_TRUE(reading.Unreadable.empty());
+    EXPECT_EQ(reading.Notes[1][qvNOTE_TIMESTAMP], reading.Notes[0][qvNOTE_TIMESTAMP]);
+    EXPECT_EQ(reading.Notes[2][qvNOTE_TIMESTAMP], reading.Notes[0][qvNOTE_TIMESTAMP]);
+    EXPECT_EQ(reading.Notes[1][qvNOTE_DATE], "2026-12-05");
+    EXPECT_EQ(reading.Notes[3][qvNOTE_DATE], "1999-12-31");
+}
+
 TEST(Import, LinesThatCannotBeReadAreReportedWithTheirLineAndWhy)
 {
     const qvImportReading reading = qvReadImport("UID;Note;Date;Time\n"
