@@ -7,6 +7,7 @@
 
 const char* const qvCONFIG_LAST_FILE = "LastFile";
 const char* const qvCONFIG_NETWORK_INTERFACE = "NetworkInterface";
+const char* const qvCONFIG_MANUAL_ENTRY_USER = "ManualEntryUser";
 
 namespace {
 

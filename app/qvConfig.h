@@ -7,6 +7,8 @@
 extern const char* const qvCONFIG_LAST_FILE;
 // The network interface chosen for the announce (its name); absent: none.
 extern const char* const qvCONFIG_NETWORK_INTERFACE;
+// The user Manual Entry stamps notes with, as typed last.
+extern const char* const qvCONFIG_MANUAL_ENTRY_USER;
 
 // The configuration store "QavlonRIQ" of the vendor set on the application.
 // On Linux it lives in the XDG configuration folder ($XDG_CONFIG_HOME, or

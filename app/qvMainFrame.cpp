@@ -769,7 +769,12 @@ void qvMainFrame::OnManualEntry(wxCommandEvent&)
 {
     auto* entry = new qvEntry();
     entry->SetTimestampNow();
-    entry->SetUserFromLogin();
+    // The user typed last time, or this account's name.
+    const wxString user = m_Config->Read(qvCONFIG_MANUAL_ENTRY_USER, wxString());
+    if (user.empty())
+        entry->SetUserFromLogin();
+    else
+        entry->User().SetText(user);
     auto lookup = [](const wxString& uid) { return qvFindFixtureHistory(g_Pool->GetObjects(), bxToUtf8(uid)); };
     auto* wizard = new qvEntryWizard(this, entry, lookup, qvProgramPicture());
     wizard->Run();
@@ -778,6 +783,8 @@ void qvMainFrame::OnManualEntry(wxCommandEvent&)
         // knows of its fixture.
         entry->SetTimestampNow();
         TakeFixtureContext(*entry, qvFindFixtureHistory(g_Pool->GetObjects(), entry->UID().GetUtf8()));
+        m_Config->Write(qvCONFIG_MANUAL_ENTRY_USER, entry->User().GetValueAsString());
+        m_Config->Flush();
         AddNewEntry(entry);
     } else {
         delete entry;

@@ -1,5 +1,7 @@
 #include "wizard/qvEntryWizard.h"
 
+#include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "log/qvEntry.h"
@@ -106,11 +108,29 @@ bxWizardPage* qvEntryWizard::CreatePage(int key, bxWizardPage* previous)
                                               _("Fill in the message for this entry"));
         page->SetRequired(_("Write the note first."));
         page->ShowInformation(FixtureInformation());
+        AddUserField(*page);
         return page;
     }
     default:
         return nullptr;
     }
+}
+
+// On a shared show laptop the account is not who writes: the note's user is
+// typed here (Tab from the message), and kept for the next note.
+void qvEntryWizard::AddUserField(bxWizardPageTextCtrl& page)
+{
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxStaticText(&page, wxID_ANY, _("User"), wxDefaultPosition, wxDefaultSize, 0, "userLabel"), 0,
+             wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    auto* user = new wxTextCtrl(&page, UserId, m_Entry->User().GetValueAsString(), wxDefaultPosition,
+                                wxSize(180, -1), wxTE_PROCESS_ENTER, wxDefaultValidator, "user");
+    row->Add(user, 1);
+    page.GetSizer()->Insert(2, row, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+    user->Bind(wxEVT_TEXT, [this, user](wxCommandEvent&) {
+        m_Entry->User().SetText(wxString(user->GetValue()).Trim(true).Trim(false));
+    });
+    user->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { PressNext(); });
 }
 
 wxString qvEntryWizard::FixtureInformation()

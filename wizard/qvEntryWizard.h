@@ -39,6 +39,8 @@ class qvEntryWizard : public bxWizard
 {
 public:
     enum { UID_PAGE = 6000, MESSAGE_PAGE = 6001, END = 6002 };
+    // The user field on the message page.
+    static constexpr int UserId = 6010;
     // The log's notes about the fixture with the given UID (program's form).
     using FixtureLookup = std::function<qvFixtureHistory(const wxString& uid)>;
 
@@ -52,6 +54,7 @@ public:
 
 private:
     void OnPageChanging(wxWizardEvent& event);
+    void AddUserField(bxWizardPageTextCtrl& page);
     wxString FixtureInformation();
 
     qvEntry* m_Entry;

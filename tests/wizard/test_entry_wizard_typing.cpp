@@ -66,6 +66,13 @@ protected:
         auto* text = dynamic_cast<bxWizardPageTextCtrl*>(page);
         return text && !dynamic_cast<qvWizardPageTextCtrl*>(page) && HasFocus(text->GetTextCtrl());
     }
+    // The user field of the page on show (each page has its own).
+    static wxTextCtrl* UserFieldShown()
+    {
+        qvEntryWizard* wizard = Wizard();
+        wxWizardPage* page = wizard ? wizard->GetCurrentPage() : nullptr;
+        return page ? dynamic_cast<wxTextCtrl*>(page->FindWindow(qvEntryWizard::UserId)) : nullptr;
+    }
     // The window has the keyboard (in its list), as after start-up.
     bool FrameActive() const { return !Wizard() && HasFocus(m_Frame->GetEntryPane()->GetList()); }
 
@@ -139,6 +146,45 @@ TEST_F(ManualEntryTypingTest, ScannedAndTypedNotesAreSavedAsTyped)
                    file.find("gobo 3 stuck") != std::string::npos && file.find("\"fan noisy, replace\"") != std::string::npos;
         },
         3000));
+}
+
+// On a shared laptop the note says who wrote it: the user is typed on the
+// message page (Tab from the message) and kept for the next note.
+TEST_F(ManualEntryTypingTest, TheUserIsTypedOnceAndKeptForTheNextNotes)
+{
+    wxTextCtrl* userField = nullptr;
+    const auto typingUser = [&] {
+        userField = UserFieldShown();
+        return userField && HasFocus(userField);
+    };
+    UserScript first;
+    first.Key("Ctrl+M in the main window", [this] { return FrameActive(); }, "ctrl+m")
+        .Type("the caret in the UID field", TypingOnUidPage, "7FF7-3A2B1C0D\n", 20)
+        .Type("the caret in the message field", TypingOnMessagePage, "lamp changed", 20)
+        .Key("the message typed", [] { return true; }, "Tab")
+        .Key("the caret in the user field", typingUser, "ctrl+a")
+        .Type("the login name selected", [&] { return userField->GetStringSelection() == userField->GetValue(); },
+              "zoe b\n", 20);
+    RunScript(first);
+    ASSERT_TRUE(WaitFor([this] { return NewNote() != nullptr && !Wizard(); }, 5000));
+    EXPECT_EQ(NewNote()->User().GetValueAsString(), "zoe b");
+    m_Before.insert(NewNote());
+
+    wxString proposed;
+    UserScript second;
+    second.Key("Ctrl+M again", [this] { return FrameActive(); }, "ctrl+m")
+        .Type("the caret in the UID field", TypingOnUidPage, "0001-00000001\n", 20)
+        .Type("the caret in the message field",
+              [&] {
+                  if (wxTextCtrl* user = UserFieldShown())
+                      proposed = user->GetValue();
+                  return TypingOnMessagePage();
+              },
+              "fan noisy\n", 20);
+    RunScript(second);
+    EXPECT_EQ(proposed, "zoe b");
+    ASSERT_TRUE(WaitFor([this] { return NewNote() != nullptr && !Wizard(); }, 5000));
+    EXPECT_EQ(NewNote()->User().GetValueAsString(), "zoe b");
 }
 
 TEST_F(ManualEntryTypingTest, ALabelMadeForSelectedNotesScansBackIntoANewNote)
