@@ -21,6 +21,7 @@
 #include "app/qvGlobals.h"
 #include "app/qvIds.h"
 #include "app/qvLogFolderDialog.h"
+#include "app/qvScanFilter.h"
 #include "log/qvEntry.h"
 #include "log/qvFixtureHistory.h"
 #include "log/qvLogCheck.h"
@@ -92,6 +93,11 @@ qvMainFrame::qvMainFrame(const wxString& requestedLog, StartupLoad load, std::un
     RestoreNetworkInterface();
     AddPanes();
     StartReceiving();
+    m_ScanFilter = std::make_unique<qvScanFilter>(this, [this](const wxString& scanned) {
+        wxString uid = scanned;
+        NormalizeFilterValue(_("UID"), uid);
+        ShowNotesOfFixture(uid);
+    });
     m_Timer.Start(1000, wxTIMER_CONTINUOUS);
     SetSize(1300, 700);
     Centre(wxBOTH);
@@ -159,6 +165,7 @@ std::unique_ptr<qvLogReadAhead> qvMainFrame::ReadStartupLogAhead(const wxString&
 
 qvMainFrame::~qvMainFrame()
 {
+    m_ScanFilter.reset();
     m_Timer.Stop();
     m_Notes->StopReceiving();
     if (m_EntryList) {

@@ -22,6 +22,7 @@
 
 class wxConfigBase;
 class wxTextCtrl;
+class qvScanFilter;
 class bxObjectWithProperties;
 class bxFilterList;
 class qvEntry;
@@ -212,6 +213,8 @@ private:
     // receiver, take-ins and removals.
     std::unique_ptr<qvNotesLog> m_Notes;
     wxPageSetupDialogData m_PageSetup;
+    // A label scanned anywhere in the window shows its fixture's history.
+    std::unique_ptr<qvScanFilter> m_ScanFilter;
     // The user chose to quit once the waiting notes are on disk.
     bool m_QuitWhenSaved = false;
     bool m_TroubleShown = false;

@@ -124,6 +124,54 @@ TEST_F(LogCommandsInputTest, AFilterFieldEmptiedByHandShowsEveryNote)
     EXPECT_TRUE(WaitFor([&] { return list->GetItemCount() == 3; })) << list->GetItemCount() << " rows shown";
 }
 
+// A label scanned into the main window shows the scanned fixture's
+// history, wherever the keyboard is: in the list (with a row of another
+// fixture selected) or in the filter field; none of its keys reach the
+// list's type-ahead or the field, and typing goes on as before.
+TEST_F(LogCommandsInputTest, AScanAnywhereInTheWindowShowsTheScannedFixture)
+{
+    auto* scanned = new qvEntry();
+    scanned->SetTimestampNow();
+    scanned->UID().SetText("12AB-00C0FFEE");
+    scanned->Message().SetText("the scanned fixture");
+    m_Frame->AddNewEntry(scanned);
+    bxBaseListPropertyGrid* list = m_Frame->GetEntryPane()->GetList();
+    wxTextCtrl* field = m_Frame->GetEntryPane()->GetFilterCombo()->GetTextCtrl();
+    const auto showsScanned = [&] {
+        return field->GetValue() == "UID==12AB-00C0FFEE" && list->GetItemCount() == 1 &&
+               static_cast<qvEntry*>(list->GetObject(0))->UID().GetValueAsString() == "12AB-00C0FFEE";
+    };
+
+    UserScript inList;
+    inList.Key("the list has the keyboard", [this] { return ListHasFocus(m_Frame); }, "Home")
+        .Type("a row of the other fixture selected", [&] { return list->GetSelectedItemCount() == 1; },
+              "UID: 12AB-00C0FFEE\n", 5);
+    RunScript(inList);
+    EXPECT_TRUE(WaitFor(showsScanned)) << field->GetValue();
+
+    m_Frame->GetEntryPane()->GetFilterCombo()->ChooseFromHistory("Unit");
+    UserScript inField;
+    inField
+        .Key("the filter field",
+             [&] {
+                 field->SetFocus();
+                 return HasFocus(field);
+             },
+             "ctrl+a")
+        .Type("its text selected", [&] { return field->GetStringSelection() == field->GetValue(); },
+              "UID: 12AB-00C0FFEE\n", 5);
+    RunScript(inField);
+    EXPECT_TRUE(WaitFor(showsScanned)) << field->GetValue();
+
+    // Typed by hand, a word that begins like the label's marker arrives whole.
+    UserScript typed;
+    typed.Key("the filter field again", [&] { return HasFocus(field); }, "ctrl+a")
+        .Type("its text selected again", [&] { return field->GetStringSelection() == field->GetValue(); }, "Unit",
+              80);
+    RunScript(typed);
+    EXPECT_TRUE(WaitFor([&] { return field->GetValue() == "Unit"; })) << field->GetValue();
+}
+
 TEST_F(LogCommandsInputTest, NewWritesWaitingNotesToTheOldLogAndStartsEmpty)
 {
     auto* waiting = new qvEntry();
