@@ -15,6 +15,7 @@ enum {
     ID_NOTES_OF_FIXTURE = bxWindowIds::NotesOfFixture,
     ID_EXPORT = bxWindowIds::Export,
     ID_PRINT_LABELS = bxWindowIds::PrintLabels,
+    ID_RESTORE_REMOVED = bxWindowIds::RestoreRemoved,
 };
 
 #endif

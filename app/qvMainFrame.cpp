@@ -21,6 +21,7 @@
 #include "app/qvGlobals.h"
 #include "app/qvIds.h"
 #include "app/qvLogFolderDialog.h"
+#include "app/qvRestoreDialog.h"
 #include "app/qvScanFilter.h"
 #include "log/qvEntry.h"
 #include "log/qvFixtureHistory.h"
@@ -54,6 +55,8 @@ wxBEGIN_EVENT_TABLE(qvMainFrame, wxFrame)
     EVT_MENU(wxID_PREVIEW, qvMainFrame::OnPrintPreview)
     EVT_MENU(ID_PRINT_LABELS, qvMainFrame::OnPrintLabels)
     EVT_MENU(ID_REMOVE_DUPLICATES, qvMainFrame::OnRemoveDuplicates)
+    EVT_MENU(wxID_UNDO, qvMainFrame::OnUndoRemoval)
+    EVT_MENU(ID_RESTORE_REMOVED, qvMainFrame::OnRestoreRemoved)
     EVT_MENU(wxID_NEW, qvMainFrame::OnNew)
     EVT_MENU(wxID_ABOUT, qvMainFrame::OnAbout)
     EVT_MENU(wxID_OPEN, qvMainFrame::OnOpen)
@@ -374,6 +377,9 @@ void qvMainFrame::CreateMenuBar()
     menuBar->Append(fileMenu, _("&File"));
     auto* editMenu = new wxMenu();
     editMenu->Append(ID_MANUAL_ENTRY, _("Manual Entry\tCtrl-m"), _("Add a new note by hand or with a QR code scanner"));
+    editMenu->Append(wxID_UNDO, _("&Undo Removal\tCtrl-z"), _("Bring back the notes removed last"));
+    editMenu->Append(ID_RESTORE_REMOVED, _("Restore Removed Notes..."),
+                     _("Show the notes removed from this log and bring back the ones chosen"));
     editMenu->Append(ID_REMOVE_DUPLICATES, _("Remove Duplicates"), _("Remove duplicate entries"));
     editMenu->Append(ID_SELECT_NIC, _("Select Nework Interface"),
                      _("Select the Network Interface used for communication"));
@@ -843,6 +849,29 @@ void qvMainFrame::OnRemoveDuplicates(wxCommandEvent&)
     if (removed > 0)
         ShowNotice(wxString::Format(removed == 1 ? _("Removed %zu duplicate note") : _("Removed %zu duplicate notes"),
                                     removed));
+}
+
+void qvMainFrame::OnUndoRemoval(wxCommandEvent&)
+{
+    if (!m_Notes->CanUndoRemoval()) {
+        ShowNotice(_("No removal to undo"));
+        return;
+    }
+    const size_t back = m_Notes->UndoRemoval();
+    ShowNotice(wxString::Format(back == 1 ? _("%zu note is back in the log") : _("%zu notes are back in the log"),
+                                back));
+}
+
+void qvMainFrame::OnRestoreRemoved(wxCommandEvent&)
+{
+    if (GetLogPath().empty())
+        return;
+    qvRestoreDialog dialog(this, qvLogFile::ReadRemovedNotes(GetLogPath()));
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    const size_t back = m_Notes->Restore(dialog.ChosenNotes());
+    ShowNotice(wxString::Format(back == 1 ? _("%zu note is back in the log") : _("%zu notes are back in the log"),
+                                back));
 }
 
 void qvMainFrame::OnSelectNic(wxCommandEvent&)

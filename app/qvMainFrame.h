@@ -194,6 +194,8 @@ private:
     void OnImportData(wxCommandEvent& event);
     void OnManualEntry(wxCommandEvent& event);
     void OnRemoveDuplicates(wxCommandEvent& event);
+    void OnUndoRemoval(wxCommandEvent& event);
+    void OnRestoreRemoved(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnExit(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);

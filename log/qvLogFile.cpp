@@ -158,6 +158,51 @@ bool qvLogFile::KeepRemovedLines(const wxString& logPath, const std::string& app
     return durable;
 }
 
+std::vector<qvNoteFields> qvLogFile::ReadRemovedNotes(const wxString& logPath)
+{
+    std::vector<qvNoteFields> notes;
+    const qvMappedFile file(FileSystemPath(RemovedPathFor(logPath)));
+    if (!file.IsOk())
+        return notes;
+    qvForEachRecord(file.Bytes(), 0, [&](const std::vector<std::string>& fields) {
+        qvNoteFields note;
+        for (size_t i = 0; i < note.size() && i < fields.size(); ++i)
+            note[i] = fields[i];
+        notes.push_back(std::move(note));
+    });
+    return notes;
+}
+
+bool qvLogFile::ForgetRemovedNotes(const wxString& logPath, const std::vector<qvNoteFields>& notes)
+{
+    const std::string path = FileSystemPath(RemovedPathFor(logPath));
+    qvLockFile lock;
+    if (!lock.AcquireWithin(qvLockPathFor(FileSystemPath(logPath)), 2000))
+        return false;
+    std::unordered_multiset<std::string> forgotten;
+    for (const qvNoteFields& note : notes)
+        forgotten.insert(qvNoteLine(note));
+    std::string kept;
+    for (const qvNoteFields& note : ReadRemovedNotes(logPath)) {
+        std::string line = qvNoteLine(note);
+        const auto found = forgotten.find(line);
+        if (found != forgotten.end())
+            forgotten.erase(found);
+        else
+            kept += line;
+    }
+    std::string temporary = path + ".tmp-XXXXXX";
+    const int fd = mkostemp(&temporary[0], O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = fchmod(fd, NewFileMode()) == 0 && qvWriteAll(fd, kept) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    ok = ok && lock.ProveHeld() && rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok)
+        unlink(temporary.c_str());
+    return ok;
+}
+
 bool qvLogFile::CreateEmpty(const wxString& path)
 {
     const int fd = open(FileSystemPath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -150,6 +150,11 @@ public:
     // Appends CSV lines (each with its line feed) to the removed-notes file
     // of logPath and makes them durable; false when that failed.
     static bool KeepRemovedLines(const wxString& logPath, const std::string& appended);
+    // The notes of the removed-notes file of logPath.
+    static std::vector<qvNoteFields> ReadRemovedNotes(const wxString& logPath);
+    // Takes notes out of the removed-notes file of logPath (one line each,
+    // as written there), under the log's lock; false when that failed.
+    static bool ForgetRemovedNotes(const wxString& logPath, const std::vector<qvNoteFields>& notes);
     // Creates a new log holding only the header line, if no file exists at
     // path. False when no log can be had there.
     static bool CreateEmpty(const wxString& path);

@@ -5,6 +5,7 @@
 #include "Library/Object/bxEvents.h"
 #include "Library/Object/bxPool.h"
 #include "log/qvEntry.h"
+#include "log/qvLogBytes.h"
 
 qvNotesLog::qvNotesLog(bxSortedPool& pool) : m_Pool(pool), m_File(pool), m_TakeInTimer(this)
 {
@@ -152,6 +153,25 @@ bool qvNotesLog::Rewrite(const wxString& path)
     return true;
 }
 
+size_t qvNotesLog::UndoRemoval()
+{
+    const std::vector<qvNoteFields> notes = std::move(m_LastRemoval);
+    m_LastRemoval.clear();
+    return Restore(notes);
+}
+
+size_t qvNotesLog::Restore(const std::vector<qvNoteFields>& notes)
+{
+    if (notes.empty())
+        return 0;
+    const size_t added = m_File.AddImported(notes);
+    // Back in the log (written within a second): no longer kept as removed.
+    if (!GetPath().empty() && !qvLogFile::ForgetRemovedNotes(GetPath(), notes))
+        Notice(wxString::Format(_("The notes are back, but still also listed in %s"),
+                                qvLogFile::RemovedPathFor(GetPath())));
+    return added;
+}
+
 void qvNotesLog::OnPoolChanged(wxCommandEvent& event)
 {
     if (m_File.IsTakingInFile())
@@ -177,16 +197,25 @@ void qvNotesLog::RewriteSoon()
     m_RewriteScheduled = true;
     CallAfter([this] {
         m_RewriteScheduled = false;
-        if (!m_RemovedLines.empty() && !GetPath().empty()) {
-            // No removal destroys a note: without its copy the log keeps it.
-            if (!qvLogFile::KeepRemovedLines(GetPath(), m_RemovedLines)) {
-                Notice(wxString::Format(_("Removed notes could not be kept in %s: the log was not rewritten"),
-                                        qvLogFile::RemovedPathFor(GetPath())));
-                m_RemovedLines.clear();
-                return;
-            }
-            m_RemovedLines.clear();
+        const std::string removed = std::move(m_RemovedLines);
+        m_RemovedLines.clear();
+        // No removal destroys a note: without its copy the log keeps it.
+        if (!removed.empty() && !GetPath().empty() && !qvLogFile::KeepRemovedLines(GetPath(), removed)) {
+            Notice(wxString::Format(_("Removed notes could not be kept in %s: the log was not rewritten"),
+                                    qvLogFile::RemovedPathFor(GetPath())));
+            return;
         }
-        Rewrite(GetPath());
+        if (!Rewrite(GetPath()) || removed.empty())
+            return;
+        m_LastRemoval.clear();
+        qvForEachRecord(removed, 0, [this](const std::vector<std::string>& fields) {
+            qvNoteFields note;
+            for (size_t i = 0; i < note.size() && i < fields.size(); ++i)
+                note[i] = fields[i];
+            m_LastRemoval.push_back(std::move(note));
+        });
+        Notice(wxString::Format(m_LastRemoval.size() == 1 ? _("%zu note removed (Ctrl+Z undoes it)")
+                                                          : _("%zu notes removed (Ctrl+Z undoes it)"),
+                                m_LastRemoval.size()));
     });
 }

@@ -74,6 +74,15 @@ public:
     // Rewrites the whole pool to path; true when it was written.
     bool Rewrite(const wxString& path);
 
+    // The notes of the last removal that reached the file, while the
+    // program runs: Undo brings them back.
+    bool CanUndoRemoval() const { return !m_LastRemoval.empty(); }
+    size_t UndoRemoval();
+    // Brings removed notes back into the log (those it does not hold
+    // already) and takes them out of the removed-notes file; how many came
+    // back.
+    size_t Restore(const std::vector<qvNoteFields>& notes);
+
     static constexpr size_t TakeInSliceBytes = 2 << 20;
     static constexpr long TakeInEveryMs = 200;
 
@@ -94,6 +103,7 @@ private:
     bool m_RewriteScheduled = false;
     // CSV lines of removed notes, kept beside the log before the rewrite.
     std::string m_RemovedLines;
+    std::vector<qvNoteFields> m_LastRemoval;
     std::function<void(const wxString&)> m_OnNotice;
     std::function<void(const wxString&)> m_OnRewritten;
 };

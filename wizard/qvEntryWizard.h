@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "Library/Controls/bxWindowIds.h"
 #include "Library/Controls/bxWizard.h"
 #include "log/qvFixtureHistory.h"
 
@@ -40,7 +41,7 @@ class qvEntryWizard : public bxWizard
 public:
     enum { UID_PAGE = 6000, MESSAGE_PAGE = 6001, END = 6002 };
     // The user field on the message page.
-    static constexpr int UserId = 6010;
+    static constexpr int UserId = bxWindowIds::ManualEntryUser;
     // The log's notes about the fixture with the given UID (program's form).
     using FixtureLookup = std::function<qvFixtureHistory(const wxString& uid)>;
 

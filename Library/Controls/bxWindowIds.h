@@ -17,6 +17,9 @@ constexpr int SelectNic = 6006;
 constexpr int NotesOfFixture = 6007;
 constexpr int Export = 6008;
 constexpr int PrintLabels = 6009;
+constexpr int RestoreRemoved = 6011;
+// The user field of Manual Entry's message page.
+constexpr int ManualEntryUser = 6010;
 
 // The filtered list.
 constexpr int FilterListList = 6100;
@@ -33,7 +36,8 @@ constexpr int FilterRefresh = 6112;
 constexpr int FilterDebounce = 6114;
 
 constexpr int All[] = {Timer,          Socket,         ImportData,     ManualEntry,    RemoveDuplicates,
-                       SelectNic,      NotesOfFixture, Export,         PrintLabels,    FilterListList,
+                       SelectNic,      NotesOfFixture, Export,         PrintLabels,    RestoreRemoved,
+                       ManualEntryUser, FilterListList,
                        FilterListFilter, FilterListRemove, FilterText, FilterDropDown, FilterRefresh,
                        FilterDebounce};
 

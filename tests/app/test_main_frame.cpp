@@ -72,6 +72,9 @@ TEST_F(MainFrameTest, MenusHaveTheirLabelsAcceleratorsAndHelpTexts)
         {wxID_PRINT, "&Print...\tCtrl-p", "Print the report of the notes shown, per fixture"},
         {ID_PRINT_LABELS, "Print UID &Labels...", "Make QR code labels for the fixtures of the selected notes"},
         {ID_MANUAL_ENTRY, "Manual Entry\tCtrl-m", "Add a new note by hand or with a QR code scanner"},
+        {wxID_UNDO, "&Undo Removal\tCtrl-z", "Bring back the notes removed last"},
+        {ID_RESTORE_REMOVED, "Restore Removed Notes...",
+         "Show the notes removed from this log and bring back the ones chosen"},
         {ID_REMOVE_DUPLICATES, "Remove Duplicates", "Remove duplicate entries"},
         {ID_SELECT_NIC, "Select Nework Interface", "Select the Network Interface used for communication"},
         {wxID_ABOUT, "&About", "Show about dialog"}, // the toolkit's stock help
@@ -90,7 +93,7 @@ TEST_F(MainFrameTest, MenusHaveTheirLabelsAcceleratorsAndHelpTexts)
     EXPECT_EQ(manual->GetFlags(), wxACCEL_CTRL);
     delete manual;
     EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 11u); // two of them separators
-    EXPECT_EQ(bar->GetMenu(1)->GetMenuItemCount(), 3u);
+    EXPECT_EQ(bar->GetMenu(1)->GetMenuItemCount(), 5u);
     EXPECT_EQ(bar->GetMenu(2)->GetMenuItemCount(), 1u);
 }
 

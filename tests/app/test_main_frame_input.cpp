@@ -1,6 +1,10 @@
 // The main window's own questions answered as a user answers them: keys and
 // clicks through the X server, with a window manager giving the focus.
 #include <gtest/gtest.h>
+#include "app/qvRestoreDialog.h"
+#include <wx/testing.h>
+#include <wx/msgdlg.h>
+#include <wx/checklst.h>
 #include "Library/Controls/bxFilterComboCtrl.h"
 
 #include <wx/filepicker.h>
@@ -170,6 +174,69 @@ TEST_F(LogCommandsInputTest, AScanAnywhereInTheWindowShowsTheScannedFixture)
               80);
     RunScript(typed);
     EXPECT_TRUE(WaitFor([&] { return field->GetValue() == "Unit"; })) << field->GetValue();
+}
+
+// Ticks the removed notes whose text holds Ticked, then Restore.
+class RestoreNotes : public wxExpectModalBase<qvRestoreDialog, RestoreNotes>
+{
+public:
+    explicit RestoreNotes(wxString ticked) : m_Ticked(std::move(ticked)) {}
+
+protected:
+    int OnInvoked(qvRestoreDialog* dialog) const override
+    {
+        for (unsigned i = 0; i < dialog->GetList()->GetCount(); ++i)
+            dialog->GetList()->Check(i, dialog->GetList()->GetString(i).Contains(m_Ticked));
+        return wxID_OK;
+    }
+
+private:
+    wxString m_Ticked;
+};
+
+// A removal can be undone with Ctrl+Z while the program runs, and any
+// removed note can be brought back from the removed-notes file; either way
+// it is back in the log and no longer kept as removed.
+TEST_F(LogCommandsInputTest, RemovedNotesComeBackByUndoOrFromTheRemovedNotes)
+{
+    auto* other = new qvEntry();
+    other->SetTimestampNow();
+    other->UID().SetText("AAAA-00000002");
+    other->Message().SetText("tonight's note");
+    m_Frame->AddNewEntry(other);
+    m_Frame->FlushPendingEntries();
+    bxFilterList* pane = m_Frame->GetEntryPane();
+    bxBaseListPropertyGrid* list = pane->GetList();
+    const std::string removedFile = m_Folder.File("FixtureNotesLog.removed.csv");
+    const auto remove = [&](const wxString& message) {
+        for (long row = 0; row < list->GetItemCount(); ++row)
+            list->SetItemState(row, static_cast<qvEntry*>(list->GetObject(row))->Message().GetValueAsString() == message
+                                        ? wxLIST_STATE_SELECTED
+                                        : 0,
+                               wxLIST_STATE_SELECTED);
+        Pump();
+        wxTEST_DIALOG(pane->RemoveSelectedObjects(), wxExpectModal<wxMessageDialog>(wxID_YES));
+        return WaitFor([&] { return ReadBytes(m_OldLog).find(message.utf8_string()) == std::string::npos; });
+    };
+    ASSERT_TRUE(remove("last show's note"));
+    EXPECT_NE(ReadBytes(removedFile).find("last show's note"), std::string::npos);
+    EXPECT_NE(m_Frame->GetStatusBar()->GetStatusText(0).Find("1 note removed (Ctrl+Z undoes it)"), wxNOT_FOUND)
+        << m_Frame->GetStatusBar()->GetStatusText(0);
+
+    UserScript undo;
+    undo.Key("Ctrl+Z in the list", [this] { return ListHasFocus(m_Frame); }, "ctrl+z");
+    RunScript(undo);
+    EXPECT_TRUE(WaitFor([&] { return g_Pool->GetCount() == 2; }));
+    EXPECT_TRUE(WaitFor([&] { return ReadBytes(m_OldLog).find("last show's note") != std::string::npos; }));
+    EXPECT_EQ(ReadBytes(removedFile).find("last show's note"), std::string::npos);
+
+    ASSERT_TRUE(remove("tonight's note"));
+    ASSERT_TRUE(remove("last show's note"));
+    wxCommandEvent restore(wxEVT_MENU, ID_RESTORE_REMOVED);
+    wxTEST_DIALOG(m_Frame->GetEventHandler()->ProcessEvent(restore), RestoreNotes("tonight's note"));
+    EXPECT_TRUE(WaitFor([&] { return ReadBytes(m_OldLog).find("tonight's note") != std::string::npos; }));
+    EXPECT_EQ(ReadBytes(removedFile).find("tonight's note"), std::string::npos);
+    EXPECT_NE(ReadBytes(removedFile).find("last show's note"), std::string::npos) << "not ticked: still removed";
 }
 
 TEST_F(LogCommandsInputTest, NewWritesWaitingNotesToTheOldLogAndStartsEmpty)

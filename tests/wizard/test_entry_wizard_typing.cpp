@@ -1,6 +1,8 @@
 // Manual Entry as a technician uses it: Ctrl+M in the main window, then a
 // scanner or fingers on the keyboard. Every key goes through the X server.
 #include <gtest/gtest.h>
+#include "app/qvConfig.h"
+#include <wx/config.h>
 
 #include <chrono>
 #include <set>
@@ -152,6 +154,15 @@ TEST_F(ManualEntryTypingTest, ScannedAndTypedNotesAreSavedAsTyped)
 // message page (Tab from the message) and kept for the next note.
 TEST_F(ManualEntryTypingTest, TheUserIsTypedOnceAndKeptForTheNextNotes)
 {
+    // The name is kept in the settings: the other tests expect none there.
+    struct ForgetUser {
+        wxConfigBase* Config;
+        ~ForgetUser()
+        {
+            Config->DeleteEntry(qvCONFIG_MANUAL_ENTRY_USER);
+            Config->Flush();
+        }
+    } forget{m_Frame->GetConfig()};
     wxTextCtrl* userField = nullptr;
     const auto typingUser = [&] {
         userField = UserFieldShown();
