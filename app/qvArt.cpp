@@ -1,59 +1,67 @@
 #include "app/qvArt.h"
 
 #include <wx/bmpbndl.h>
+#include <functional>
 #include <wx/dcmemory.h>
+#include <wx/image.h>
+#include <wx/settings.h>
 
 namespace {
 
-const wxColour ArtBlue(0, 0, 74);
-const wxColour ArtWhite(255, 255, 255);
-
-wxBitmap Canvas(int size, wxMemoryDC& dc, const wxColour& background)
+// A picture in ink on a see-through ground: the shape is drawn black on
+// white, and how dark each pixel came out (edges are smoothed) becomes how
+// opaque the ink is there, so that it shows cleanly on any toolbar.
+wxBitmap Inked(int size, const wxColour& ink, const std::function<void(wxDC&)>& draw)
 {
-    wxBitmap bitmap(size, size, 24);
-    dc.SelectObject(bitmap);
-    dc.SetBackground(wxBrush(background));
-    dc.Clear();
-    return bitmap;
-}
-
-wxBitmap WithMask(wxBitmap bitmap, const wxColour& transparent)
-{
-    bitmap.SetMask(new wxMask(bitmap, transparent));
-    return bitmap;
+    wxBitmap shape(size, size, 24);
+    {
+        wxMemoryDC dc(shape);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        draw(dc);
+    }
+    wxImage image = shape.ConvertToImage();
+    image.InitAlpha();
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            image.SetAlpha(x, y, static_cast<unsigned char>(255 - image.GetRed(x, y)));
+            image.SetRGB(x, y, ink.Red(), ink.Green(), ink.Blue());
+        }
+    return wxBitmap(image);
 }
 
 } // namespace
 
-wxBitmap qvImportToolImage()
+wxColour qvToolInk()
 {
-    wxMemoryDC dc;
-    wxBitmap bitmap = Canvas(32, dc, ArtWhite);
-    dc.SetPen(wxPen(ArtBlue, 3));
-    dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    // A tray with an arrow pointing into it.
-    dc.DrawLine(4, 20, 4, 28);
-    dc.DrawLine(4, 28, 28, 28);
-    dc.DrawLine(28, 28, 28, 20);
-    dc.DrawLine(16, 3, 16, 21);
-    const wxPoint head[] = {wxPoint(9, 14), wxPoint(16, 22), wxPoint(23, 14)};
-    dc.DrawLines(3, head);
-    dc.SelectObject(wxNullBitmap);
-    return WithMask(bitmap, ArtWhite);
+    return wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT);
 }
 
-wxBitmap qvManualEntryToolImage()
+wxBitmap qvImportToolImage(const wxColour& ink)
 {
-    wxMemoryDC dc;
-    wxBitmap bitmap = Canvas(32, dc, ArtWhite);
-    dc.SetPen(wxPen(ArtBlue, 2));
-    dc.SetBrush(wxBrush(ArtBlue));
-    // A pencil writing a line.
-    const wxPoint pencil[] = {wxPoint(22, 3), wxPoint(29, 10), wxPoint(11, 28), wxPoint(3, 29), wxPoint(4, 21)};
-    dc.DrawPolygon(5, pencil);
-    dc.DrawLine(16, 29, 29, 29);
-    dc.SelectObject(wxNullBitmap);
-    return WithMask(bitmap, ArtWhite);
+    return Inked(32, ink, [](wxDC& dc) {
+        dc.SetPen(wxPen(*wxBLACK, 3));
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        // A tray with an arrow pointing into it.
+        dc.DrawLine(4, 20, 4, 28);
+        dc.DrawLine(4, 28, 28, 28);
+        dc.DrawLine(28, 28, 28, 20);
+        dc.DrawLine(16, 3, 16, 21);
+        const wxPoint head[] = {wxPoint(9, 14), wxPoint(16, 22), wxPoint(23, 14)};
+        dc.DrawLines(3, head);
+    });
+}
+
+wxBitmap qvManualEntryToolImage(const wxColour& ink)
+{
+    return Inked(32, ink, [](wxDC& dc) {
+        dc.SetPen(wxPen(*wxBLACK, 2));
+        dc.SetBrush(*wxBLACK_BRUSH);
+        // A pencil writing a line.
+        const wxPoint pencil[] = {wxPoint(22, 3), wxPoint(29, 10), wxPoint(11, 28), wxPoint(3, 29), wxPoint(4, 21)};
+        dc.DrawPolygon(5, pencil);
+        dc.DrawLine(16, 29, 29, 29);
+    });
 }
 
 wxBitmap qvProgramPicture()

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <wx/image.h>
+
+#include "app/qvArt.h"
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 
@@ -397,6 +400,27 @@ TEST_F(MainFrameTest, WhatIsNoLogIsRefusedAndLeftAlone)
         EXPECT_EQ(g_Pool->GetCount(), 2u) << c.Path;
     }
     EXPECT_EQ(ReadBytes(picture), pictureBytes);
+}
+
+// The toolbar's pictures follow the theme: drawn in the toolbar's text
+// colour on a see-through ground, they show on a dark theme as on a light one.
+TEST(ToolPictures, AreDrawnInTheInkGivenOnASeeThroughGround)
+{
+    for (const wxColour& ink : {wxColour(235, 235, 235), wxColour(0, 0, 74)}) {
+        for (const wxImage& image : {qvImportToolImage(ink).ConvertToImage(), qvManualEntryToolImage(ink).ConvertToImage()}) {
+            ASSERT_TRUE(image.HasAlpha());
+            size_t opaque = 0, clear = 0, otherColour = 0;
+            for (int y = 0; y < image.GetHeight(); ++y)
+                for (int x = 0; x < image.GetWidth(); ++x) {
+                    opaque += image.GetAlpha(x, y) == 255;
+                    clear += image.GetAlpha(x, y) == 0;
+                    otherColour += wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)) != ink;
+                }
+            EXPECT_GT(opaque, 40u) << ink.GetAsString().utf8_string();
+            EXPECT_GT(clear, 400u);
+            EXPECT_EQ(otherColour, 0u) << "no fringe of another colour";
+        }
+    }
 }
 
 } // namespace
