@@ -21,6 +21,7 @@
 #include "app/qvGlobals.h"
 #include "app/qvIds.h"
 #include "app/qvLogFolderDialog.h"
+#include "app/qvHelpDialog.h"
 #include "app/qvRestoreDialog.h"
 #include "app/qvScanFilter.h"
 #include "log/qvEntry.h"
@@ -59,6 +60,7 @@ wxBEGIN_EVENT_TABLE(qvMainFrame, wxFrame)
     EVT_MENU(ID_RESTORE_REMOVED, qvMainFrame::OnRestoreRemoved)
     EVT_MENU(wxID_NEW, qvMainFrame::OnNew)
     EVT_MENU(wxID_ABOUT, qvMainFrame::OnAbout)
+    EVT_MENU(wxID_HELP, qvMainFrame::OnHelp)
     EVT_MENU(wxID_OPEN, qvMainFrame::OnOpen)
     EVT_MENU(wxID_SAVEAS, qvMainFrame::OnSaveAs)
     EVT_MENU(wxID_EXIT, qvMainFrame::OnExit)
@@ -385,6 +387,7 @@ void qvMainFrame::CreateMenuBar()
                      _("Select the Network Interface used for communication"));
     menuBar->Append(editMenu, _("&Edit"));
     auto* helpMenu = new wxMenu();
+    helpMenu->Append(wxID_HELP, _("&Help\tF1"), _("How to enter, find, share and restore notes"));
     // With an empty help text the toolkit gives this stock item its own.
     helpMenu->Append(wxID_ABOUT, _("&About"), wxEmptyString);
     menuBar->Append(helpMenu, _("&Help"));
@@ -944,6 +947,11 @@ void qvMainFrame::OnImportData(wxCommandEvent&)
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, "filedlg");
     if (dialog.ShowModal() == wxID_OK)
         ImportWithPreview(dialog.GetPath());
+}
+
+void qvMainFrame::OnHelp(wxCommandEvent&)
+{
+    qvHelpDialog(this).ShowModal();
 }
 
 void qvMainFrame::OnAbout(wxCommandEvent&)

@@ -197,6 +197,7 @@ private:
     void OnUndoRemoval(wxCommandEvent& event);
     void OnRestoreRemoved(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
+    void OnHelp(wxCommandEvent& event);
     void OnExit(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
     // The first field of the status bar: what happens to the notes.

@@ -80,6 +80,7 @@ TEST_F(MainFrameTest, MenusHaveTheirLabelsAcceleratorsAndHelpTexts)
          "Show the notes removed from this log and bring back the ones chosen"},
         {ID_REMOVE_DUPLICATES, "Remove Duplicates", "Remove duplicate entries"},
         {ID_SELECT_NIC, "Select Nework Interface", "Select the Network Interface used for communication"},
+        {wxID_HELP, "&Help\tF1", "How to enter, find, share and restore notes"},
         {wxID_ABOUT, "&About", "Show about dialog"}, // the toolkit's stock help
     };
     for (const MenuItemCase& c : items) {
@@ -97,7 +98,7 @@ TEST_F(MainFrameTest, MenusHaveTheirLabelsAcceleratorsAndHelpTexts)
     delete manual;
     EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 11u); // two of them separators
     EXPECT_EQ(bar->GetMenu(1)->GetMenuItemCount(), 5u);
-    EXPECT_EQ(bar->GetMenu(2)->GetMenuItemCount(), 1u);
+    EXPECT_EQ(bar->GetMenu(2)->GetMenuItemCount(), 2u);
 }
 
 TEST_F(MainFrameTest, TitleSizeAndIcon)

@@ -1,6 +1,8 @@
 // The main window's own questions answered as a user answers them: keys and
 // clicks through the X server, with a window manager giving the focus.
 #include <gtest/gtest.h>
+#include "app/qvHelpDialog.h"
+#include <wx/html/htmlwin.h>
 #include "app/qvRestoreDialog.h"
 #include <wx/testing.h>
 #include <wx/msgdlg.h>
@@ -237,6 +239,28 @@ TEST_F(LogCommandsInputTest, RemovedNotesComeBackByUndoOrFromTheRemovedNotes)
     EXPECT_TRUE(WaitFor([&] { return ReadBytes(m_OldLog).find("tonight's note") != std::string::npos; }));
     EXPECT_EQ(ReadBytes(removedFile).find("tonight's note"), std::string::npos);
     EXPECT_NE(ReadBytes(removedFile).find("last show's note"), std::string::npos) << "not ticked: still removed";
+}
+
+// F1 shows the technician's help; Escape closes it.
+TEST_F(LogCommandsInputTest, F1ShowsTheHelpAndEscapeClosesIt)
+{
+    wxString shown;
+    UserScript script;
+    script.Key("F1 in the main window", [this] { return ListHasFocus(m_Frame); }, "F1")
+        .Key("the help shown",
+             [&] {
+                 auto* help = FindShownWindow<qvHelpDialog>();
+                 if (!help || !help->IsActive())
+                     return false;
+                 shown = help->GetPage()->ToText();
+                 return true;
+             },
+             "Escape");
+    RunScript(script);
+    EXPECT_TRUE(WaitFor([] { return FindShownWindow<qvHelpDialog>() == nullptr; }));
+    for (const char* topic : {"Manual Entry", "Date>=2026-12-01", "\"Tosca, Act 2\"", "FixtureNotesLog.lck",
+                              "Restore Removed Notes", "Ctrl+Z"})
+        EXPECT_NE(shown.Find(topic), wxNOT_FOUND) << topic;
 }
 
 TEST_F(LogCommandsInputTest, NewWritesWaitingNotesToTheOldLogAndStartsEmpty)
