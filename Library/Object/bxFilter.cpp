@@ -59,6 +59,36 @@ wxString Trimmed(const wxString& text)
     return copy.Trim(true).Trim(false);
 }
 
+// The operator of a term is the leftmost one, the longest where several
+// start there ("Date>=x" is >=, "Message=a>=b" contains "a>=b"); a piece
+// without one is a bare value.
+void SplitAtOperator(const wxString& piece, bxFilterTerm& term)
+{
+    static const struct {
+        const char* Text;
+        int Op;
+    } operators[] = {{">=", bxFilterTerm::GreaterOrEqual}, {"<=", bxFilterTerm::LessOrEqual},
+                     {"==", bxFilterTerm::Equals},         {"!=", bxFilterTerm::Differs},
+                     {"=", bxFilterTerm::Contains},        {"<", bxFilterTerm::Less},
+                     {">", bxFilterTerm::Greater}};
+    size_t at = wxString::npos, length = 0;
+    for (const auto& candidate : operators) {
+        const size_t found = piece.find(candidate.Text);
+        const size_t candidateLength = std::strlen(candidate.Text);
+        if (found != wxString::npos && (found < at || (found == at && candidateLength > length))) {
+            at = found;
+            length = candidateLength;
+            term.op = candidate.Op;
+        }
+    }
+    if (at == wxString::npos) {
+        term.value = piece;
+        return;
+    }
+    term.key = piece.Left(at);
+    term.value = piece.Mid(at + length);
+}
+
 // "Tosca, Act 2" in double quotes is the text between them.
 wxString Unquoted(const wxString& text)
 {
@@ -155,37 +185,7 @@ bxFilter::Group bxFilter::ParseGroup(const wxString& group) const
     for (const wxString& piece : pieces) {
         CompiledTerm compiled;
         bxFilterTerm& term = compiled.Term;
-        if (piece.Find(">=") != wxNOT_FOUND) {
-            term.key = piece.BeforeFirst('>');
-            term.value = piece.AfterFirst('=');
-            term.op = bxFilterTerm::GreaterOrEqual;
-        } else if (piece.Find("<=") != wxNOT_FOUND) {
-            term.key = piece.BeforeFirst('<');
-            term.value = piece.AfterFirst('=');
-            term.op = bxFilterTerm::LessOrEqual;
-        } else if (piece.Find("==") != wxNOT_FOUND) {
-            term.key = piece.BeforeFirst('=');
-            term.value = piece.AfterLast('=');
-            term.op = bxFilterTerm::Equals;
-        } else if (piece.Find("!=") != wxNOT_FOUND) {
-            term.key = piece.BeforeFirst('!');
-            term.value = piece.AfterFirst('=');
-            term.op = bxFilterTerm::Differs;
-        } else if (piece.Find('=') != wxNOT_FOUND) {
-            term.key = piece.BeforeFirst('=');
-            term.value = piece.AfterFirst('=');
-            term.op = bxFilterTerm::Contains;
-        } else if (piece.Find('<') != wxNOT_FOUND) {
-            term.key = piece.BeforeFirst('<');
-            term.value = piece.AfterFirst('<');
-            term.op = bxFilterTerm::Less;
-        } else if (piece.Find('>') != wxNOT_FOUND) {
-            term.key = piece.BeforeFirst('>');
-            term.value = piece.AfterFirst('>');
-            term.op = bxFilterTerm::Greater;
-        } else {
-            term.value = piece;
-        }
+        SplitAtOperator(piece, term);
         term.key = Trimmed(term.key);
         term.value = Unquoted(Trimmed(term.value));
         if (Normalizer())
