@@ -214,8 +214,8 @@ void qvNotesLog::RewriteSoon()
                 note[i] = fields[i];
             m_LastRemoval.push_back(std::move(note));
         });
-        Notice(wxString::Format(m_LastRemoval.size() == 1 ? _("%zu note removed (Ctrl+Z undoes it)")
-                                                          : _("%zu notes removed (Ctrl+Z undoes it)"),
-                                m_LastRemoval.size()));
+        const char* const said = m_LastRemoval.size() == 1 ? "%zu note removed \u2014 Ctrl+Z to undo"
+                                                           : "%zu notes removed \u2014 Ctrl+Z to undo";
+        Notice(wxString::Format(wxGetTranslation(wxString::FromUTF8(said)), m_LastRemoval.size()));
     });
 }

@@ -222,7 +222,8 @@ TEST_F(LogCommandsInputTest, RemovedNotesComeBackByUndoOrFromTheRemovedNotes)
     };
     ASSERT_TRUE(remove("last show's note"));
     EXPECT_NE(ReadBytes(removedFile).find("last show's note"), std::string::npos);
-    EXPECT_NE(m_Frame->GetStatusBar()->GetStatusText(0).Find("1 note removed (Ctrl+Z undoes it)"), wxNOT_FOUND)
+    const wxString said = wxString::FromUTF8("1 note removed \u2014 Ctrl+Z to undo");
+    EXPECT_NE(m_Frame->GetStatusBar()->GetStatusText(0).Find(said), wxNOT_FOUND)
         << m_Frame->GetStatusBar()->GetStatusText(0);
 
     UserScript undo;
