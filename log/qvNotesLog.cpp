@@ -22,6 +22,9 @@ qvNotesLog::~qvNotesLog()
 
 void qvNotesLog::UsePath(const wxString& path)
 {
+    // An undo belongs to the log the notes were removed from.
+    if (path != GetPath())
+        m_LastRemoval.clear();
     m_File.SetPath(path);
     if (m_Receiver)
         m_Receiver->SetLog(path.empty() ? std::string() : qvLogFile::RealFile(path));
