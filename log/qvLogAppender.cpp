@@ -95,10 +95,7 @@ void qvLogAppender::TakeIn(bool underLock)
     std::string line;
     qvForEachRecord(bytes, appended ? static_cast<size_t>(m_Mark.End) : 0,
                     [&](const std::vector<std::string>& fields) {
-                        qvNoteFields note;
-                        for (size_t i = 0; i < note.size() && i < fields.size(); ++i)
-                            note[i] = fields[i];
-                        m_OnDisk.insert(DigestOfLine(qvNoteLine(note)));
+                        m_OnDisk.insert(DigestOfLine(qvNoteLine(qvNoteFieldsOf(fields))));
                     });
     m_Mark = qvFileMark::Of(file, bytes);
     // Another program wrote a note this one was about to write.

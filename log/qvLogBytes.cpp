@@ -1,5 +1,7 @@
 #include "log/qvLogBytes.h"
 
+#include "log/qvNoteLine.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -146,6 +148,13 @@ static bool qvDigestOfFile(int fd, off_t end, size_t& digest)
 
 // A reader without the lock stops at the last complete line: a line being
 // appended is read later, whole.
+std::vector<qvNoteFields> qvNotesIn(std::string_view bytes)
+{
+    std::vector<qvNoteFields> notes;
+    qvForEachRecord(bytes, 0, [&](const std::vector<std::string>& fields) { notes.push_back(qvNoteFieldsOf(fields)); });
+    return notes;
+}
+
 bool qvIsFileAt(int fd, const std::string& path)
 {
     struct stat open, named;

@@ -1,6 +1,7 @@
 #ifndef QV_LOG_BYTES_H
 #define QV_LOG_BYTES_H
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,6 +41,8 @@ void qvForEachRecord(std::string_view bytes, size_t from,
 size_t qvForEachRecordBefore(std::string_view bytes, size_t from, size_t until,
                              const std::function<void(const std::vector<std::string>&)>& onRecord,
                              bool* quoteNeverCloses = nullptr);
+// The notes of every record in bytes.
+std::vector<std::array<std::string, 8>> qvNotesIn(std::string_view bytes);
 // A reader without the lock stops at the last complete line: a line being
 // appended is read later, whole.
 std::string_view qvCompleteLines(std::string_view bytes);

@@ -160,17 +160,8 @@ bool qvLogFile::KeepRemovedLines(const wxString& logPath, const std::string& app
 
 std::vector<qvNoteFields> qvLogFile::ReadRemovedNotes(const wxString& logPath)
 {
-    std::vector<qvNoteFields> notes;
     const qvMappedFile file(FileSystemPath(RemovedPathFor(logPath)));
-    if (!file.IsOk())
-        return notes;
-    qvForEachRecord(file.Bytes(), 0, [&](const std::vector<std::string>& fields) {
-        qvNoteFields note;
-        for (size_t i = 0; i < note.size() && i < fields.size(); ++i)
-            note[i] = fields[i];
-        notes.push_back(std::move(note));
-    });
-    return notes;
+    return file.IsOk() ? qvNotesIn(file.Bytes()) : std::vector<qvNoteFields>();
 }
 
 bool qvLogFile::ForgetRemovedNotes(const wxString& logPath, const std::vector<qvNoteFields>& notes)
@@ -584,7 +575,7 @@ size_t qvLogFile::CatchUp(bool underLock, size_t maxBytes)
             until = from + maxBytes;
         added = TakeInAppended(bytes, from, until);
         m_MoreToRead = until < bytes.size();
-        m_Mark = qvFileMark::Of(file, bytes.substr(0, std::max(until, from)));
+        m_Mark = qvFileMark::Of(file, bytes.substr(0, until));
         return added;
     }
     if (m_Mark.Known) {
@@ -802,8 +793,8 @@ bool qvLogFile::WriteRewrite(const std::string& target, bool current)
         fsync(dirFd);
         close(dirFd);
     }
+    const off_t read = m_Mark.End;
     if (current) {
-        const off_t read = m_Mark.End;
         const int readFd = open(target.c_str(), O_RDONLY | O_CLOEXEC);
         if (readFd >= 0) {
             m_Mark = qvFileMark::OfOpenFile(readFd);
@@ -812,12 +803,14 @@ bool qvLogFile::WriteRewrite(const std::string& target, bool current)
         m_Pending.clear();
         m_Unread.clear();
         m_RemovedNotes.clear();
-        if (!m_Lock.ProveHeld() && replaced >= 0)
-            RecoverFromReplaced(replaced, read);
+    }
+    m_Trouble.clear();
+    if (current && replaced >= 0 && !m_Lock.ProveHeld()) {
+        RecoverFromReplaced(replaced, read);
+        NoteLostLease();
     }
     if (replaced >= 0)
         close(replaced);
-    m_Trouble.clear();
     return true;
 }
 
@@ -826,17 +819,19 @@ void qvLogFile::RecoverFromReplaced(int replacedFd, off_t from)
     struct stat st;
     if (fstat(replacedFd, &st) != 0 || st.st_size <= from)
         return;
-    std::string bytes(static_cast<size_t>(st.st_size), '\0');
-    const ssize_t n = pread(replacedFd, &bytes[0], bytes.size(), 0);
-    if (n <= from)
+    // Only what came after this copy's mark: it starts at a line.
+    std::string bytes(static_cast<size_t>(st.st_size - from), '\0');
+    const ssize_t n = pread(replacedFd, &bytes[0], bytes.size(), from);
+    if (n <= 0)
         return;
     bytes.resize(static_cast<size_t>(n));
-    qvForEachRecord(bytes, static_cast<size_t>(from), [&](const std::vector<std::string>& fields) {
+    m_Pool.BeginUpdate();
+    qvForEachRecord(bytes, 0, [&](const std::vector<std::string>& fields) {
         auto* entry = new qvEntry();
         entry->SetFromCsvFields(fields);
         m_Pool.InsertSorted(entry, true, false);
         AddPending(entry);
     });
+    m_Pool.EndUpdate();
     m_IndexBuilt = false;
-    NoteLostLease();
 }

@@ -16,6 +16,14 @@ void qvAppendNoteLine(std::string& out, const std::array<std::string_view, 8>& f
     out.push_back('\n');
 }
 
+qvNoteFields qvNoteFieldsOf(const std::vector<std::string>& fields)
+{
+    qvNoteFields note;
+    for (size_t i = 0; i < note.size() && i < fields.size(); ++i)
+        note[i] = fields[i];
+    return note;
+}
+
 std::string qvNoteLine(const qvNoteFields& fields)
 {
     std::string line;

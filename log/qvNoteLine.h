@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // One note as the log stores it, without the toolkit: the eight fields in
 // file order (EPOCH Time, ISO Date, ISO Time, UID, Note, Showname, Fixture
@@ -19,6 +20,9 @@ enum qvNoteField { qvNOTE_TIMESTAMP, qvNOTE_DATE, qvNOTE_TIME, qvNOTE_UID, qvNOT
 // too, so that the note is not taken for the header line.
 void qvAppendNoteLine(std::string& out, const std::array<std::string_view, 8>& fields);
 std::string qvNoteLine(const qvNoteFields& fields);
+// The note of a record's fields as read from a log (missing fields empty,
+// extra ones left out).
+qvNoteFields qvNoteFieldsOf(const std::vector<std::string>& fields);
 
 // Sets timestamp, date and time of a note made at seconds since the epoch:
 // the timestamp in milliseconds of whole seconds, the date and time in the

@@ -26,8 +26,7 @@ bool qvNoteReceiver::OpenLog(const std::string& path)
     SetLog(path);
     OpenRequestedLog();
     PublishStatus();
-    std::lock_guard<std::mutex> guard(m_Mutex);
-    return m_Status.Trouble.empty() && !m_LogRequested;
+    return m_Log != nullptr;
 }
 
 void qvNoteReceiver::Start()
@@ -59,7 +58,7 @@ qvNoteReceiver::Status qvNoteReceiver::GetStatus() const
 void qvNoteReceiver::PublishStatus()
 {
     std::lock_guard<std::mutex> guard(m_Mutex);
-    const std::string trouble = m_Log ? m_Log->GetTrouble() : std::string();
+    const std::string trouble = m_Log ? m_Log->GetTrouble() : m_OpenTrouble;
     if (trouble != m_Status.Trouble && !trouble.empty() && m_OnTrouble)
         m_OnTrouble(trouble);
     m_Status.HasLog = m_Log != nullptr;
@@ -81,16 +80,18 @@ void qvNoteReceiver::OpenRequestedLog()
         path = m_RequestedLog;
     }
     m_Log.reset();
+    m_OpenTrouble.clear();
+    m_RetryLog.clear();
     if (path.empty())
         return;
-    m_Log = std::make_unique<qvLogAppender>(path);
-    // A log that cannot be had now is tried again at every turn.
-    if (!m_Log->Open()) {
-        std::lock_guard<std::mutex> guard(m_Mutex);
-        if (!m_LogRequested) {
-            m_RequestedLog = path;
-            m_LogRequested = true;
-        }
+    auto log = std::make_unique<qvLogAppender>(path);
+    // Notes go only to a log that could be opened (never to a file that is
+    // no log); one that cannot be had now is tried again once a second.
+    if (log->Open()) {
+        m_Log = std::move(log);
+    } else {
+        m_OpenTrouble = log->GetTrouble();
+        m_RetryLog = path;
     }
 }
 
@@ -113,6 +114,8 @@ void qvNoteReceiver::TakeTurn(int waitMs)
         // they can be.
         if (m_Log)
             MakeNotesDurable();
+        else if (!m_RetryLog.empty())
+            SetLog(m_RetryLog);
         m_NextAnnounce = now + std::chrono::seconds(1);
     }
     const auto untilAnnounce =

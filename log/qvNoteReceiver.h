@@ -83,7 +83,9 @@ private:
 
     qvUdpSocket& m_Socket;
     qvZelNETIntake m_Intake;
-    std::unique_ptr<qvLogAppender> m_Log;
+    std::unique_ptr<qvLogAppender> m_Log; // only a log that opened
+    std::string m_OpenTrouble;            // why the log asked for did not open
+    std::string m_RetryLog;
     std::atomic<uint32_t> m_AnnounceTo{qvZelNETIntake::LimitedBroadcast};
     std::chrono::steady_clock::time_point m_NextAnnounce;
     std::function<void()> m_OnWritten;

@@ -210,13 +210,7 @@ void qvNotesLog::RewriteSoon()
         }
         if (!Rewrite(GetPath()) || removed.empty())
             return;
-        m_LastRemoval.clear();
-        qvForEachRecord(removed, 0, [this](const std::vector<std::string>& fields) {
-            qvNoteFields note;
-            for (size_t i = 0; i < note.size() && i < fields.size(); ++i)
-                note[i] = fields[i];
-            m_LastRemoval.push_back(std::move(note));
-        });
+        m_LastRemoval = qvNotesIn(removed);
         const char* const said = m_LastRemoval.size() == 1 ? "%zu note removed \u2014 Ctrl+Z to undo"
                                                            : "%zu notes removed \u2014 Ctrl+Z to undo";
         Notice(wxString::Format(wxGetTranslation(wxString::FromUTF8(said)), m_LastRemoval.size()));

@@ -3,6 +3,13 @@
 #include <csignal>
 #include <fcntl.h>
 #include <thread>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "log/qvNoteReceiver.h"
+#include "net/qvZelNET.h"
 
 #include "tests/log/process_support.h"
 #include "tests/test_support.h"
@@ -118,6 +125,52 @@ TEST(Logger, ALogThatCannotBeUsedIsReported)
     EXPECT_NE(errors.find("cannot use the log"), std::string::npos) << errors;
     EXPECT_EQ(RunCaptured({QV_LOGD}, errors), 2);
     EXPECT_NE(errors.find("usage: qavlon-logd --log FILE"), std::string::npos) << errors;
+}
+
+// A receiver asked to log into a file that is no log (a picture chosen by
+// mistake) takes no note into it and acknowledges none, also on the
+// attempts it makes again later.
+TEST(Logger, AReceiverNeverWritesToAFileThatIsNoLog)
+{
+    TempFolder folder;
+    const std::string picture = folder.File("FixtureNotesLog.csv");
+    const std::string pictureBytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    WriteBytes(picture, pictureBytes);
+    qvUdpSocket socket;
+    ASSERT_TRUE(socket.Bind({0x7F000001, 0}));
+    qvNoteReceiver receiver(socket);
+    receiver.SetAnnounceAddress(0x7F000001);
+    EXPECT_FALSE(receiver.OpenLog(picture));
+    EXPECT_NE(receiver.GetStatus().Trouble.find("is not a notes log"), std::string::npos)
+        << receiver.GetStatus().Trouble;
+
+    // A device on 127.0.0.1:8224, where acknowledgements go.
+    const int device = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    const int on = 1;
+    setsockopt(device, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(qvZELNET_REMOTE_PORT);
+    ASSERT_EQ(bind(device, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    qvZelNETNote note;
+    note.Uid = qvRdmUid(0x7A70, 1);
+    note.Timestamp = "1765800000000";
+    note.Message = "lamp";
+    const std::vector<uint8_t> datagram = qvEncodeZelNETNote(note);
+    address.sin_port = htons(socket.GetBoundPort());
+    bool acknowledged = false;
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(2500)) {
+        sendto(device, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        receiver.Turn(100);
+        uint8_t reply[qvZELNET_RECEIVE_BUFFER];
+        while (recv(device, reply, sizeof reply, 0) > 0)
+            acknowledged = acknowledged || qvZelNETOpcode(reply, sizeof reply) == (qvZELNET_OP_NOTE | 0x8000);
+    }
+    close(device);
+    EXPECT_FALSE(acknowledged);
+    EXPECT_EQ(ReadBytes(picture), pictureBytes);
 }
 
 } // namespace
