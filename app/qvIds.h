@@ -1,7 +1,7 @@
 #ifndef QV_IDS_H
 #define QV_IDS_H
 
-#include "Library/Controls/bxWindowIds.h"
+#include "Library/Object/bxWindowIds.h"
 
 // Window and command ids of the main window (all ids live in
 // bxWindowIds.h); all other commands use the toolkit's stock ids.

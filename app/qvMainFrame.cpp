@@ -12,8 +12,8 @@
 #include <wx/textctrl.h>
 
 #include "Library/Controls/bxFilterList.h"
-#include "Library/Object/bxPool.h"
-#include "Library/PropertyGridBaseClasses/bxPropertyGrid.h"
+#include "Library/Collections/bxPool.h"
+#include "Library/Controls/bxPropertyGrid.h"
 #include "Library/PropertyGridBaseClasses/bxText.h"
 #include "app/qvArt.h"
 #include "app/qvConfig.h"
@@ -30,7 +30,7 @@
 #include "log/qvLogFile.h"
 #include "log/qvNoteIndex.h"
 #include "wizard/qvEntryWizard.h"
-#include "Library/Object/bxFilter.h"
+#include "Library/Collections/bxFilter.h"
 #include "net/qvRdmUid.h"
 #include "net/qvZelNET.h"
 #include "qvVersion.h"
@@ -95,6 +95,7 @@ qvMainFrame::qvMainFrame(const wxString& requestedLog, StartupLoad load, std::un
     CreatePropertyGrid();
     SetUpDockingManager();
     CreateEntryList();
+    g_PropertyGrid->FollowSelectionOf(m_EntryList->GetList());
     RestoreNetworkInterface();
     AddPanes();
     StartReceiving();

@@ -8,9 +8,9 @@
 #include <vector>
 #include <wx/init.h>
 
-#include "Library/Object/bxFilter.h"
-#include "Library/Object/bxPool.h"
-#include "Library/Object/bxRowOrder.h"
+#include "Library/Collections/bxFilter.h"
+#include "Library/Collections/bxPool.h"
+#include "Library/Collections/bxRowOrder.h"
 #include "bench/bench_support.h"
 #include "log/qvCsv.h"
 #include "log/qvEntry.h"

@@ -40,7 +40,7 @@
 #include <wx/timer.h>
 
 #include "Library/Controls/bxFilterList.h"
-#include "Library/Object/bxPool.h"
+#include "Library/Collections/bxPool.h"
 #include "app/qvConfig.h"
 #include "app/qvGlobals.h"
 #include "app/qvMainFrame.h"

@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <wx/init.h>
 
-#include "Library/Object/bxPool.h"
+#include "Library/Collections/bxPool.h"
 #include "bench/bench_support.h"
 #include "log/qvEntry.h"
 #include "log/qvLogFile.h"

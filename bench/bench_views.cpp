@@ -14,8 +14,8 @@
 #include <wx/uiaction.h>
 
 #include "Library/Controls/bxFilterList.h"
-#include "Library/Object/bxPool.h"
-#include "Library/PropertyGridBaseClasses/bxPropertyGrid.h"
+#include "Library/Collections/bxPool.h"
+#include "Library/Controls/bxPropertyGrid.h"
 #include "bench/bench_support.h"
 #include "log/qvCsv.h"
 #include "log/qvEntry.h"
@@ -24,12 +24,12 @@ namespace {
 
 bxPropertyGrid* g_Grid = nullptr;
 
-// False when the condition does not come true within ten seconds.
-bool WaitUntil(const std::function<bool()>& condition)
+// False when the condition does not come true within the given seconds.
+bool WaitUntil(const std::function<bool()>& condition, double seconds = 10)
 {
     const auto start = std::chrono::steady_clock::now();
     while (!condition()) {
-        if (SecondsSince(start) > 10)
+        if (SecondsSince(start) > seconds)
             return false;
         wxTheApp->Yield(true);
         wxTheApp->ProcessPendingEvents();
@@ -44,6 +44,33 @@ void PressCtrlA(bxBaseListPropertyGrid& list)
     key.m_controlDown = true;
     key.SetEventObject(&list);
     list.GetEventHandler()->ProcessEvent(key);
+}
+
+size_t SelectedRows(const bxBaseListPropertyGrid& rows)
+{
+    return rows.GetSelectedRowCount();
+}
+
+// Notes picked by a filter and Ctrl+A, then the filter cleared: about 39 %
+// of a million rows highlighted, scattered over the list. Shift+Down then
+// leaves the rows from the anchor to the next row.
+void MeasureShiftDown(bxFilterList& list, wxUIActionSimulator& input)
+{
+    bxBaseListPropertyGrid& rows = *list.GetList();
+    list.GetFilterCombo()->GetTextCtrl()->ChangeValue("lamp");
+    list.RefreshList();
+    PressCtrlA(rows);
+    list.GetFilterCombo()->GetTextCtrl()->ChangeValue("");
+    list.RefreshList();
+    const size_t before = g_Grid->GetObjects().size();
+    rows.SetFocus();
+    wxTheApp->Yield(true);
+    const auto start = std::chrono::steady_clock::now();
+    input.Char(WXK_DOWN, wxMOD_SHIFT);
+    if (!WaitUntil([&] { return g_Grid->GetObjects().size() != before && g_Grid->GetObjects().size() == SelectedRows(rows); }, 120))
+        std::printf("Shift+Down changed nothing within 120 s\n");
+    std::printf("Shift+Down with %zu of %zu rows highlighted: %.3f s until the grid shows the %zu selected notes\n",
+                before, rows.GetRowCount(), SecondsSince(start), g_Grid->GetObjects().size());
 }
 
 void MeasureSelection(bxFilterList& list, wxFrame& frame)
@@ -73,7 +100,9 @@ void MeasureSelection(bxFilterList& list, wxFrame& frame)
         std::printf("the click did not select one note within 10 s\n");
     std::printf("click on one row after Ctrl+A: %.3f s until one note is selected and in the grid, row 5 "
                 "highlighted: %s (target < 0.1 s)\n",
-                SecondsSince(start), rows.IsRowSelected(5) && rows.GetSelectedItemCount() == 1 ? "yes" : "no");
+                SecondsSince(start), rows.IsRowSelected(5) && rows.GetSelectedRowCount() == 1 ? "yes" : "no");
+
+    MeasureShiftDown(list, input);
 
     for (bool selectAll : {false, true}) {
         if (selectAll)
@@ -123,6 +152,7 @@ public:
         auto* list = new bxFilterList(frame, wxID_ANY, &pool, "Entries", wxEmptyString);
         const qvEntry columns;
         list->SetColumns(columns);
+        g_Grid->FollowSelectionOf(list->GetList());
         frame->Show();
         Yield(true);
 

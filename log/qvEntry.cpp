@@ -6,7 +6,7 @@
 #include <wx/menu.h>
 #include <wx/utils.h>
 
-#include "Library/Controls/bxWindowIds.h"
+#include "Library/Object/bxWindowIds.h"
 #include "Library/Object/bxBlockAllocator.h"
 #include "Library/PropertyGridBaseClasses/bxTextCompare.h"
 #include "log/qvCsv.h"
@@ -45,11 +45,11 @@ const EntryLabels& Labels()
 namespace {
 
 // Read by every thread that makes entries.
-std::atomic<bxPropertyGrid*> g_EntryGrid{nullptr};
+std::atomic<bxObjectDisplay*> g_EntryGrid{nullptr};
 
 } // namespace
 
-void qvEntry::SetPropertyGrid(bxPropertyGrid* grid)
+void qvEntry::SetPropertyGrid(bxObjectDisplay* grid)
 {
     g_EntryGrid = grid;
 }

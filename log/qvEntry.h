@@ -11,7 +11,7 @@
 // One note of the log: when it was made, which fixture (RDM UID and fixture
 // ID), the note text, the show and the user. All fields are text and are
 // stored as they were set.
-class bxPropertyGrid;
+class bxObjectDisplay;
 
 class qvEntry : public bxObjectWithProperties
 {
@@ -24,7 +24,7 @@ public:
     static void operator delete(void* block, size_t size);
 
     // The grid every new entry is bound to (the window's, while it lives).
-    static void SetPropertyGrid(bxPropertyGrid* grid);
+    static void SetPropertyGrid(bxObjectDisplay* grid);
     // Builds the shape every entry takes from the first one. Entries are
     // made on several threads at once; the first names its properties,
     // which must happen on the thread that names properties of other

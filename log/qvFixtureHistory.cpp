@@ -1,6 +1,6 @@
 #include "log/qvFixtureHistory.h"
 
-#include "Library/Object/bxObjectSequence.h"
+#include "Library/Collections/bxObjectSequence.h"
 #include "Library/PropertyGridBaseClasses/bxText.h"
 #include "log/qvEntry.h"
 

@@ -15,7 +15,7 @@
 #include <unistd.h>
 #include <wx/filename.h>
 
-#include "Library/Object/bxPool.h"
+#include "Library/Collections/bxPool.h"
 #include "Library/Object/bxDebug.h"
 #include "log/qvCsv.h"
 #include "log/qvLogBytes.h"

@@ -3,7 +3,7 @@
 #include <wx/intl.h>
 
 #include "Library/Object/bxEvents.h"
-#include "Library/Object/bxPool.h"
+#include "Library/Collections/bxPool.h"
 #include "log/qvEntry.h"
 #include "log/qvLogBytes.h"
 

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "Library/Controls/bxWindowIds.h"
+#include "Library/Object/bxWindowIds.h"
 #include "Library/Controls/bxWizard.h"
 #include "log/qvFixtureHistory.h"
 

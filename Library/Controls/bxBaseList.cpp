@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <limits>
+#include <wx/settings.h>
 #include <wx/tooltip.h>
 
+#include "Library/Controls/bxListSelectionRules.h"
 #include "Library/PropertyGridBaseClasses/bxTextCompare.h"
 
+wxDEFINE_EVENT(bxEVT_LIST_SELECTION_CHANGED, wxCommandEvent);
+
 wxBEGIN_EVENT_TABLE(bxBaseList, wxListCtrl)
-    EVT_LIST_ITEM_SELECTED(wxID_ANY, bxBaseList::OnBaseItemSelected)
-    EVT_LIST_ITEM_DESELECTED(wxID_ANY, bxBaseList::OnBaseItemDeselected)
     EVT_MOUSE_EVENTS(bxBaseList::OnBaseMouseEvent)
+    EVT_KEY_DOWN(bxBaseList::OnBaseKeyDown)
     EVT_CHAR(bxBaseList::OnBaseChar)
 wxEND_EVENT_TABLE()
 
@@ -17,34 +20,209 @@ bxBaseList::bxBaseList(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
     : wxListCtrl(parent, id, pos, size, (style | wxLC_VIRTUAL | wxLC_REPORT) & ~wxLC_SORT_ASCENDING,
                  wxDefaultValidator, "listCtrl")
 {
+    m_SelectedLook.SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
+    m_SelectedLook.SetTextColour(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
 }
 
 long bxBaseList::DeselectAll()
 {
-    for (long row = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row != -1;
-         row = GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
-        SetItemState(row, 0, wxLIST_STATE_FOCUSED);
+    ChangeSelection([](bxRowSelection& selection) {
+        const bool any = selection.SelectedCount() > 0;
+        selection.Clear();
+        return any;
+    });
     return -1;
 }
 
-void bxBaseList::OnItemSelected(wxListEvent& event)
+void bxBaseList::SelectAllRows()
 {
-    event.Skip();
+    ChangeSelection([](bxRowSelection& selection) {
+        const bool all = selection.AllSelected() || selection.RowCount() == 0;
+        selection.SelectAll();
+        return !all;
+    });
 }
 
-void bxBaseList::OnItemDeselected(wxListEvent& event)
+void bxBaseList::SelectRow(long row, bool selected)
 {
-    event.Skip();
+    SelectRows({row}, selected);
 }
 
+void bxBaseList::SelectRows(const std::vector<long>& rows, bool selected)
+{
+    ChangeSelection([&rows, selected](bxRowSelection& selection) {
+        const size_t before = selection.SelectedCount();
+        for (long row : rows)
+            if (row >= 0)
+                selection.Set(static_cast<size_t>(row), selected);
+        return selection.SelectedCount() != before;
+    });
+}
+
+void bxBaseList::SetSelectedRows(const std::vector<long>& rows)
+{
+    ChangeSelection([&rows](bxRowSelection& selection) {
+        std::vector<size_t> wanted;
+        wanted.reserve(rows.size());
+        for (long row : rows)
+            if (row >= 0)
+                wanted.push_back(static_cast<size_t>(row));
+        const std::vector<bxRowSelection::Range> before = selection.Ranges();
+        selection.Assign(wanted);
+        return selection.Ranges() != before;
+    });
+}
+
+void bxBaseList::SetFocusedRow(long row)
+{
+    ChangeSelection([row](bxRowSelection& selection) {
+        selection.SetFocus(row);
+        selection.SetAnchor(row);
+        return false;
+    });
+}
+
+void bxBaseList::ClickRow(long row, bool ctrl, bool shift)
+{
+    ChangeSelection(
+        [row, ctrl, shift](bxRowSelection& selection) {
+            return row < 0 ? selection.ClickOffRows(ctrl, shift) : selection.Click(static_cast<size_t>(row), ctrl, shift);
+        },
+        row);
+}
+
+void bxBaseList::SelectionChanged(long pickedRow)
+{
+    RefreshRowsInView();
+    wxCommandEvent changed(bxEVT_LIST_SELECTION_CHANGED, GetId());
+    changed.SetEventObject(this);
+    changed.SetInt(static_cast<int>(pickedRow));
+    GetEventHandler()->ProcessEvent(changed);
+}
+
+void bxBaseList::RefreshRowsInView()
+{
+    const long count = GetItemCount();
+    if (count == 0)
+        return;
+    const long top = std::max(GetTopItem(), 0L);
+    RefreshItems(top, std::min(top + GetCountPerPage() + 1, count - 1));
+}
+
+// The toolkit draws the focus frame around its current row: it is told
+// which row that is, and never asked.
+void bxBaseList::ShowFocus()
+{
+    const long focus = m_Selection.Focus();
+    if (focus >= 0 && focus < GetItemCount())
+        SetItemState(focus, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+}
+
+wxItemAttr* bxBaseList::OnGetItemAttr(long item) const
+{
+    return IsRowSelected(item) ? &m_SelectedLook : nullptr;
+}
+
+long bxBaseList::RowAt(const wxPoint& where) const
+{
+    int flags = 0;
+    const long row = HitTest(where, flags);
+    return row != wxNOT_FOUND && (flags & wxLIST_HITTEST_ONITEM) ? row : wxNOT_FOUND;
+}
+
+// The buttons and dragging are this list's own: the toolkit's list never
+// sees them, so it never selects a row of its own. Moving the pointer and
+// the wheel go on to it.
 void bxBaseList::OnBaseMouseEvent(wxMouseEvent& event)
 {
-    event.Skip();
-    if (event.Moving())
-        ShowCellToolTip(event.GetPosition());
+    if (event.Moving() || event.Entering() || event.Leaving() || event.GetWheelRotation() != 0 ||
+        event.GetEventType() == wxEVT_MOUSEWHEEL) {
+        if (event.Moving())
+            ShowCellToolTip(event.GetPosition());
+        event.Skip();
+        return;
+    }
+    if (event.LeftDown())
+        OnLeftDown(event);
+    else if (event.LeftDClick())
+        Activate(RowAt(event.GetPosition()));
+    else if (event.RightDown())
+        OnRightDown(event);
     // A left-button release travels on to the parents like a command event.
-    if (event.GetEventType() == wxEVT_LEFT_UP)
+    else if (event.GetEventType() == wxEVT_LEFT_UP) {
+        event.Skip();
         event.ResumePropagation(wxEVENT_PROPAGATE_MAX);
+    }
+}
+
+void bxBaseList::OnLeftDown(const wxMouseEvent& event)
+{
+    SetFocus();
+    const long row = RowAt(event.GetPosition());
+    if (HasFlag(wxLC_SINGLE_SEL))
+        ClickRow(row, false, false);
+    else
+        ClickRow(row, event.ControlDown(), event.ShiftDown());
+}
+
+// A right click on a row that is not selected selects it alone (on a
+// selected row it keeps the selection), then asks for the context menu.
+void bxBaseList::OnRightDown(const wxMouseEvent& event)
+{
+    SetFocus();
+    const long row = RowAt(event.GetPosition());
+    if (row != wxNOT_FOUND && !IsRowSelected(row))
+        ClickRow(row, false, false);
+    wxContextMenuEvent menu(wxEVT_CONTEXT_MENU, GetId(), ClientToScreen(event.GetPosition()));
+    menu.SetEventObject(this);
+    GetEventHandler()->ProcessEvent(menu);
+}
+
+void bxBaseList::Activate(long row)
+{
+    if (row < 0 || row >= GetItemCount())
+        return;
+    wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, GetId());
+    activated.SetEventObject(this);
+    activated.m_itemIndex = row;
+    activated.m_item.m_itemId = row;
+    GetEventHandler()->ProcessEvent(activated);
+}
+
+void bxBaseList::OnBaseKeyDown(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    const bool multiple = !HasFlag(wxLC_SINGLE_SEL);
+    if (key == 'A' && event.ControlDown() && !event.AltDown()) {
+        if (multiple)
+            SelectAllRows();
+    } else if (bxIsRowMoveKey(key)) {
+        OnRowMoveKey(event);
+    } else if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !event.HasModifiers()) {
+        Activate(m_Selection.Focus());
+    } else {
+        event.Skip();
+    }
+}
+
+bool bxBaseList::OnRowMoveKey(const wxKeyEvent& event)
+{
+    const long count = GetItemCount();
+    if (count == 0)
+        return false;
+    const long focus = m_Selection.Focus();
+    const long to = focus < 0 ? (bxIsEndKey(event.GetKeyCode()) ? count - 1 : 0)
+                              : bxRowAfterKey(event.GetKeyCode(), focus, count, GetCountPerPage());
+    if (to < 0)
+        return false;
+    const bool multiple = !HasFlag(wxLC_SINGLE_SEL);
+    const bool ctrl = multiple && event.ControlDown();
+    const bool shift = multiple && event.ShiftDown();
+    ChangeSelection(
+        [to, ctrl, shift](bxRowSelection& selection) { return selection.MoveTo(static_cast<size_t>(to), ctrl, shift); },
+        to);
+    EnsureVisible(to);
+    return true;
 }
 
 bxObjectWithProperties* bxBaseList::GetObject(long row) const
@@ -86,30 +264,13 @@ void bxBaseList::ForgetRowIndex() const
     std::vector<std::pair<const bxObjectWithProperties*, long>>().swap(m_RowIndex);
 }
 
-void bxBaseList::SetSelectedRows(const std::vector<long>& rows)
-{
-    const size_t count = m_Rows.size();
-    if (rows.size() * 2 > count) {
-        // Most rows: select all, then take the others out.
-        SetItemState(-1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-        size_t next = 0;
-        for (size_t row = 0; row < count; ++row) {
-            if (next < rows.size() && static_cast<size_t>(rows[next]) == row)
-                ++next;
-            else
-                SetItemState(static_cast<long>(row), 0, wxLIST_STATE_SELECTED);
-        }
-        return;
-    }
-    SetItemState(-1, 0, wxLIST_STATE_SELECTED);
-    for (long row : rows)
-        SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-}
-
+// New rows: nothing selected, no focus (who sets them knows what to select).
 void bxBaseList::SetRows(std::vector<bxObjectWithProperties*> rows)
 {
     ForgetRowIndex();
     m_Rows = std::move(rows);
+    m_Selection = bxRowSelection();
+    m_Selection.SetRowCount(m_Rows.size());
     SetItemCount(static_cast<long>(m_Rows.size()));
     Refresh();
 }
@@ -118,6 +279,7 @@ long bxBaseList::AppendRow(bxObjectWithProperties* object)
 {
     ForgetRowIndex();
     m_Rows.push_back(object);
+    m_Selection.InsertRows(m_Rows.size() - 1, 1);
     SetItemCount(static_cast<long>(m_Rows.size()));
     RefreshItem(static_cast<long>(m_Rows.size()) - 1);
     return static_cast<long>(m_Rows.size()) - 1;
@@ -127,6 +289,7 @@ void bxBaseList::InsertRow(long row, bxObjectWithProperties* object)
 {
     ForgetRowIndex();
     m_Rows.insert(m_Rows.begin() + row, object);
+    m_Selection.InsertRows(static_cast<size_t>(row), 1);
     SetItemCount(static_cast<long>(m_Rows.size()));
     RefreshItems(row, static_cast<long>(m_Rows.size()) - 1);
 }
@@ -135,38 +298,35 @@ void bxBaseList::RemoveRow(long row)
 {
     if (row < 0 || static_cast<size_t>(row) >= m_Rows.size())
         return;
-    // Row states are kept by index: move those of the following rows up.
     const bool wasSelected = IsRowSelected(row);
-    if (wasSelected)
-        SetItemState(row, 0, wxLIST_STATE_SELECTED);
-    std::vector<long> selectedAfter;
-    for (long r = GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); r != -1;
-         r = GetNextItem(r, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
-        selectedAfter.push_back(r);
-    for (long r : selectedAfter)
-        SetItemState(r, 0, wxLIST_STATE_SELECTED);
     ForgetRowIndex();
     m_Rows.erase(m_Rows.begin() + row);
+    m_Selection.RemoveRow(static_cast<size_t>(row));
     SetItemCount(static_cast<long>(m_Rows.size()));
-    for (long r : selectedAfter)
-        SetItemState(r - 1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     Refresh();
+    if (wasSelected)
+        SelectionChanged(-1);
 }
 
 void bxBaseList::ClearRows()
 {
     ForgetRowIndex();
     m_Rows.clear();
+    const bool anySelected = m_Selection.SelectedCount() > 0;
+    m_Selection = bxRowSelection();
     SetItemCount(0);
     Refresh();
+    if (anySelected)
+        SelectionChanged(-1);
 }
 
 std::vector<long> bxBaseList::GetSelectedRows() const
 {
     std::vector<long> rows;
-    for (long row = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row != -1;
-         row = GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
-        rows.push_back(row);
+    rows.reserve(m_Selection.SelectedCount());
+    for (const bxRowSelection::Range& range : m_Selection.Ranges())
+        for (size_t row = range.first; row <= range.last; ++row)
+            rows.push_back(static_cast<long>(row));
     return rows;
 }
 
@@ -265,11 +425,19 @@ constexpr std::chrono::milliseconds TypedPrefixLifetime(500);
 
 } // namespace
 
+// Space comes as a character, so that a scanner's text with spaces reaches
+// whoever watches typed characters first.
 void bxBaseList::OnBaseChar(wxKeyEvent& event)
 {
     const int key = event.GetKeyCode();
-    const long current = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
-    if (event.HasModifiers() || !IsRowSearchKey(key) || current < 0) {
+    if ((key == WXK_SPACE || key == WXK_NUMPAD_SPACE) && !event.AltDown() && !event.ShiftDown()) {
+        if (!HasFlag(wxLC_SINGLE_SEL))
+            ChangeSelection([](bxRowSelection& selection) { return selection.ToggleFocused(); },
+                            m_Selection.Focus());
+        return;
+    }
+    const long current = std::max(m_Selection.Focus(), 0L);
+    if (event.HasModifiers() || !IsRowSearchKey(key) || m_Rows.empty()) {
         event.Skip();
         return;
     }
@@ -287,8 +455,7 @@ void bxBaseList::OnBaseChar(wxKeyEvent& event)
     if (row == -1)
         return;
     m_TypedPrefix = prefix;
-    SetItemState(-1, 0, wxLIST_STATE_SELECTED);
-    SetItemState(row, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED);
+    ClickRow(row, false, false);
     EnsureVisible(row);
 }
 

@@ -6,22 +6,31 @@
 #include <vector>
 #include <wx/listctrl.h>
 
+#include "Library/Collections/bxRowSelection.h"
 #include "Library/PropertyGridBaseClasses/bxObjectWithProperties.h"
+
+// Sent by a list once per change of its selected rows (a gesture, or a
+// call that changes them); a command event, so the list's parents see it.
+// Its integer is the row the gesture picked, or -1.
+wxDECLARE_EVENT(bxEVT_LIST_SELECTION_CHANGED, wxCommandEvent);
 
 // A report list whose rows show objects of the object library. The list is
 // virtual: it holds one object pointer per row and reads the cell texts from
 // the objects when they are drawn, so a million rows cost a few megabytes
 // and fill at once. The object of a row plays the part of its item data.
 // The list never owns the objects.
+//
+// The list owns the selection of its rows (bxRowSelection, beside the rows):
+// clicks and keys change it by the rules written there, the highlight is
+// drawn from it, and the toolkit's own selection is never used. Every change
+// is announced once with bxEVT_LIST_SELECTION_CHANGED.
 class bxBaseList : public wxListCtrl
 {
 public:
     bxBaseList(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style);
 
-    // For every selected row: clears its focused state. Returns -1.
+    // Nothing selected any more. Returns -1.
     virtual long DeselectAll();
-    virtual void OnItemSelected(wxListEvent& event);
-    virtual void OnItemDeselected(wxListEvent& event);
 
     // Rows.
     size_t GetRowCount() const { return m_Rows.size(); }
@@ -34,15 +43,27 @@ public:
     void ClearRows();
     std::vector<bxObjectWithProperties*>& Rows() { return m_Rows; }
     const std::vector<bxObjectWithProperties*>& Rows() const { return m_Rows; }
-    bool IsRowSelected(long row) const { return GetItemState(row, wxLIST_STATE_SELECTED) != 0; }
-    virtual std::vector<long> GetSelectedRows() const;
+    // Selection.
+    bool IsRowSelected(long row) const { return row >= 0 && m_Selection.IsSelected(static_cast<size_t>(row)); }
+    std::vector<long> GetSelectedRows() const;
+    size_t GetSelectedRowCount() const { return m_Selection.SelectedCount(); }
+    const bxRowSelection& GetSelection() const { return m_Selection; }
+    // The focused row (the one keys move from), or -1.
+    long GetFocusedRow() const { return m_Selection.Focus(); }
+    // Gives the focus to a row (-1: none), which also anchors Shift ranges.
+    void SetFocusedRow(long row);
+    void SelectAllRows();
+    void SelectRow(long row, bool selected);
+    void SelectRows(const std::vector<long>& rows, bool selected);
     // A cell's whole text, line breaks included.
     wxString GetCellText(long row, long column) const;
     // What a line break looks like in a one-line cell.
     static wxString OneLine(const wxString& text);
-    // Highlights exactly the given rows (ascending), in as few row-state
-    // changes as the control allows.
+    // Exactly the given rows (ascending) selected.
     void SetSelectedRows(const std::vector<long>& rows);
+    // What a click on a row does, with those modifiers (tests and the
+    // mouse handler use it alike).
+    void ClickRow(long row, bool ctrl, bool shift);
 
     // The property each column shows, by name.
     void SetColumnProperty(size_t column, const wxString& name);
@@ -52,9 +73,30 @@ public:
 protected:
     wxString OnGetItemText(long item, long column) const override;
     int OnGetItemImage(long item) const override;
-    void OnBaseItemSelected(wxListEvent& event) { OnItemSelected(event); }
-    void OnBaseItemDeselected(wxListEvent& event) { OnItemDeselected(event); }
+    wxItemAttr* OnGetItemAttr(long item) const override;
     void OnBaseMouseEvent(wxMouseEvent& event);
+    void OnBaseKeyDown(wxKeyEvent& event);
+    // Announces a change of the selection: pickedRow is the row a gesture
+    // picked, or -1.
+    virtual void SelectionChanged(long pickedRow);
+    // Changes the selection through change (which says whether it changed
+    // anything), then shows the focus and announces the change.
+    template <typename Change>
+    void ChangeSelection(Change change, long pickedRow = -1)
+    {
+        if (change(m_Selection))
+            SelectionChanged(pickedRow);
+        ShowFocus();
+    }
+    void ShowFocus();
+    void RefreshRowsInView();
+    // A sort moved the row previousRow[i] to place i.
+    template <typename Places>
+    void SelectionFollowsReorder(const Places& previousRow)
+    {
+        m_Selection.Reorder(previousRow);
+        ShowFocus();
+    }
     // The cell under the mouse shows its whole text as a tooltip.
     void ShowCellToolTip(const wxPoint& position);
 
@@ -71,6 +113,14 @@ protected:
 
 private:
     void ForgetRowIndex() const;
+    long RowAt(const wxPoint& where) const;
+    void OnLeftDown(const wxMouseEvent& event);
+    void OnRightDown(const wxMouseEvent& event);
+    void Activate(long row);
+    bool OnRowMoveKey(const wxKeyEvent& event);
+
+    bxRowSelection m_Selection;
+    mutable wxItemAttr m_SelectedLook;
 
     std::vector<bxObjectWithProperties*> m_Rows;
     // Object -> row, sorted by object, built once FindRow is asked often

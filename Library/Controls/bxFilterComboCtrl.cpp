@@ -11,7 +11,7 @@
 #include <wx/textctrl.h>
 
 wxDEFINE_EVENT(bxEVT_FILTER_CHANGED, wxCommandEvent);
-#include "Library/Controls/bxWindowIds.h"
+#include "Library/Object/bxWindowIds.h"
 
 wxDEFINE_EVENT(bxEVT_FILTER_SUBMIT, wxCommandEvent);
 
@@ -188,11 +188,13 @@ void bxFilterComboCtrl::GetFilteredObjects(std::vector<bxObjectWithProperties*>&
                                            const std::vector<bxObjectWithProperties*>* inOrder)
 {
     m_Filter.Apply(list, FilterText(), inOrder);
-    if (m_SelectAllOnApply) {
-        m_SelectAllOnApply = false;
-        for (bxObjectWithProperties* object : list)
-            object->SetSelected(true, true, 0);
-    }
+}
+
+bool bxFilterComboCtrl::TakeSelectAllRequest()
+{
+    const bool wanted = m_SelectAllOnApply;
+    m_SelectAllOnApply = false;
+    return wanted;
 }
 
 bool bxFilterComboCtrl::Passes(const bxObjectWithProperties& object)

@@ -6,7 +6,7 @@
 #include <wx/panel.h>
 #include <wx/timer.h>
 
-#include "Library/Object/bxFilter.h"
+#include "Library/Collections/bxFilter.h"
 
 class wxButton;
 class wxComboCtrl;
@@ -37,6 +37,9 @@ public:
     // bxFilter::Apply).
     void GetFilteredObjects(std::vector<bxObjectWithProperties*>& list,
                             const std::vector<bxObjectWithProperties*>* inOrder = nullptr);
+    // Whether Alt+Enter asked for every passing object to be selected once
+    // the list is filtered (asked once).
+    bool TakeSelectAllRequest();
     // Whether one object passes the current filter, as GetFilteredObjects says.
     bool Passes(const bxObjectWithProperties& object);
     void SetKeywordMarker(const wxString& marker, int length);

@@ -12,13 +12,12 @@
 #include "Library/Object/bxDebug.h"
 #include "Library/Object/bxInParts.h"
 #include "Library/Object/bxLargeBuffer.h"
-#include "Library/Object/bxPool.h"
+#include "Library/Collections/bxPool.h"
 
 wxBEGIN_EVENT_TABLE(bxFilterList, wxPanel)
     EVT_CONTEXT_MENU(bxFilterList::OnContextMenu)
     EVT_COMMAND(wxID_ANY, bxEVT_PROPERTY_CHANGED, bxFilterList::OnPropertyChanged)
-    EVT_COMMAND(wxID_ANY, bxEVT_OBJECT_SELECTED, bxFilterList::OnObjectSelected)
-    EVT_COMMAND(wxID_ANY, bxEVT_OBJECT_DESELECTED, bxFilterList::OnObjectDeselected)
+    EVT_COMMAND(wxID_ANY, bxEVT_OBJECT_DELETED, bxFilterList::OnObjectDeleted)
     EVT_COMMAND(wxID_ANY, bxEVT_FILTER_CHANGED, bxFilterList::OnFilterChanged)
     EVT_COMMAND(wxID_ANY, bxEVT_POOL_CHANGED, bxFilterList::OnPoolChanged)
     EVT_MENU(wxID_ANY, bxFilterList::OnMenu)
@@ -45,7 +44,7 @@ bxFilterList::bxFilterList(wxWindow* parent, wxWindowID id, bxPool* pool, const 
     m_List->SetBackgroundColour(wxColour(0, 0, 0));
     m_List->SetForegroundColour(wxColour(150, 150, 150));
     m_List->Bind(wxEVT_LIST_COL_RIGHT_CLICK, &bxFilterList::DispatchColumnRightClick, this, ID_LIST);
-    m_List->Bind(wxEVT_LIST_ITEM_SELECTED, &bxFilterList::OnKindRule, this, ID_LIST);
+    m_List->Bind(bxEVT_LIST_SELECTION_CHANGED, &bxFilterList::OnKindRule, this, ID_LIST);
     m_List->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
         if (event.GetKeyCode() == 'C' && event.ControlDown() && !event.ShiftDown() && !event.AltDown())
             CopySelectedObjects();
@@ -114,41 +113,26 @@ void bxFilterList::DeleteColumn(size_t index)
         m_LongestMeasured = 0;
 }
 
-// The rows go; the objects keep their selection (a new filter keeps the
-// selected objects that still pass).
 void bxFilterList::ClearRows()
 {
-    m_List->SelectRowQuietly(-1, false);
     for (bxObjectWithProperties* object : m_List->Rows())
         object->RemoveReference(this);
     m_List->ClearRows();
 }
 
-// Selected objects that do not pass the filter any more are deselected, so
-// that what is selected is what the list shows; when they were rows of this
-// list, it stops following them. passing is in the order of all, the objects
-// it was filtered from.
-template <typename Objects>
-void bxFilterList::LetGoOfHidden(const Objects& all, const std::vector<bxObjectWithProperties*>& passing,
-                                 bool wereRows)
+// The objects of the rows that do not pass the filter any more: this list
+// stops following them. passing is in the order of rows.
+void bxFilterList::LetGoOfHidden(const std::vector<bxObjectWithProperties*>& rows,
+                                 const std::vector<bxObjectWithProperties*>& passing)
 {
     size_t next = 0;
-    auto ahead = all.begin();
-    for (size_t i = 0; i < ObjectsAhead && ahead != all.end(); ++i)
-        ++ahead;
-    for (bxObjectWithProperties* object : all) {
-        if (ahead != all.end()) {
-            __builtin_prefetch(*ahead);
-            ++ahead;
-        }
-        if (next < passing.size() && passing[next] == object) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i + ObjectsAhead < rows.size())
+            __builtin_prefetch(rows[i + ObjectsAhead]);
+        if (next < passing.size() && passing[next] == rows[i])
             ++next;
-            continue;
-        }
-        if (wereRows)
-            object->RemoveReference(this);
-        if (object->IsSelected())
-            object->SetSelected(false, false, 0);
+        else
+            rows[i]->RemoveReference(this);
     }
 }
 
@@ -170,16 +154,23 @@ void bxFilterList::KeepWholePoolMark()
         m_WholePoolAt.reset();
 }
 
+// The selected objects that still pass stay selected, and nothing else.
 void bxFilterList::RefreshList()
 {
     ++m_RefreshCount;
     m_Stale = false;
+    const bool wholePoolRows = ShowsWholePool();
+    // Every row of the whole pool selected: every row that passes was.
+    const bool wholePoolSelected = wholePoolRows && m_List->GetSelection().AllSelected();
+    std::vector<bxObjectWithProperties*> selected;
+    if (!wholePoolSelected)
+        selected = m_List->GetSelectedObjects();
+    const bxObjectWithProperties* focused = m_List->GetObject(m_List->GetFocusedRow());
     // Rows showing the whole pool are in the column's order: filtering them
     // in that order leaves the rows that pass in order too, with no sort.
     // The list keeps following them until it knows which stay.
     std::vector<bxObjectWithProperties*> wholePool;
-    if (ShowsWholePool()) {
-        m_List->SelectRowQuietly(-1, false);
+    if (wholePoolRows) {
         wholePool.swap(m_List->Rows());
         m_List->ClearRows();
     } else {
@@ -196,46 +187,72 @@ void bxFilterList::RefreshList()
     bxAdviseHugePages(passing.data(), passing.capacity() * sizeof(passing[0]));
     m_FilterCombo->GetFilteredObjects(passing, wholePool.empty() ? nullptr : &wholePool);
     if (!wholePool.empty())
-        LetGoOfHidden(wholePool, passing, true);
+        LetGoOfHidden(wholePool, passing);
     if (m_ColumnLabels.empty())
         return;
     m_List->Freeze();
-    // Rows taken from the pool itself hide no object when all of it passes.
-    if (wholePool.empty() && passing.size() < count)
-        LetGoOfHidden(m_ObjectPool->GetObjects(), passing, false);
-    const bool anySelected = ReferenceRows(passing);
+    const std::vector<bxObjectWithProperties*> ownSelection = ReferenceRows(passing);
     if (passing.size() == count)
         m_WholePoolAt = m_ObjectPool->GetObjects().Changes();
     m_List->SetRows(std::move(passing));
-    // Sorted before any row is highlighted: the toolkit looks up a row's
-    // highlight in a list it searches from the start, so carrying many
-    // highlighted rows through the sort would take minutes.
     m_List->SortByColumn(-1, m_List->IsSortAscending());
-    if (anySelected)
-        m_List->SetSelectedRowsQuietly(m_List->RowsOfSelectedObjects());
+    // The focused note keeps the focus (and anchors) where it still passes.
+    if (focused)
+        m_List->SetFocusedRow(m_List->FindRow(focused));
+    if (wholePoolSelected)
+        m_List->SelectAllRows();
+    else
+        SelectRowsOf(std::move(selected), ownSelection);
+    if (m_FilterCombo->TakeSelectAllRequest())
+        m_List->SelectAllRows();
     m_List->Thaw();
     if (m_List->GetRowCount() > 0)
         m_List->EnsureVisible(0);
 }
 
+// Selects the rows whose objects are among selected or ownSelection, in one
+// change.
+void bxFilterList::SelectRowsOf(std::vector<bxObjectWithProperties*> selected,
+                                const std::vector<bxObjectWithProperties*>& ownSelection)
+{
+    selected.insert(selected.end(), ownSelection.begin(), ownSelection.end());
+    if (selected.empty())
+        return;
+    std::sort(selected.begin(), selected.end());
+    std::vector<long> rows;
+    const std::vector<bxObjectWithProperties*>& shown = m_List->Rows();
+    for (size_t row = 0; row < shown.size(); ++row)
+        if (std::binary_search(selected.begin(), selected.end(), shown[row]))
+            rows.push_back(static_cast<long>(row));
+    if (!rows.empty())
+        m_List->SetSelectedRows(rows);
+}
+
 // A million rows' objects are each a wait on memory: each half of them is
 // done on its own core. The objects are distinct, and nothing else touches
 // them meanwhile.
-bool bxFilterList::ReferenceRows(const std::vector<bxObjectWithProperties*>& rows)
+std::vector<bxObjectWithProperties*> bxFilterList::ReferenceRows(const std::vector<bxObjectWithProperties*>& rows)
 {
-    std::atomic<bool> anySelected{false};
+    std::atomic<bool> anyOwnSelection{false};
     bxInParts(rows.size(), bxHalfwayPoint(rows.size(), ParallelReferenceFrom), [&](size_t begin, size_t end) {
-        bool selected = false;
+        bool own = false;
         for (size_t i = begin; i < end; ++i) {
             if (i + ObjectsAhead < end)
                 __builtin_prefetch(rows[i + ObjectsAhead]);
             rows[i]->AddReference(this);
-            selected = selected || rows[i]->IsSelected();
+            own = own || rows[i]->HasOwnSelection();
         }
-        if (selected)
-            anySelected.store(true, std::memory_order_relaxed);
+        if (own)
+            anyOwnSelection.store(true, std::memory_order_relaxed);
     });
-    return anySelected.load();
+    // Objects selected while no list showed them: the list takes their
+    // selection over.
+    std::vector<bxObjectWithProperties*> taken;
+    if (anyOwnSelection.load())
+        for (bxObjectWithProperties* object : rows)
+            if (object->TakeOwnSelection())
+                taken.push_back(object);
+    return taken;
 }
 
 void bxFilterList::AppendObject(bxObjectWithProperties* object)
@@ -252,8 +269,8 @@ void bxFilterList::AppendObject(bxObjectWithProperties* object)
         if (m_List->GetColumnWidth(0) < wanted)
             m_List->SetColumnWidth(0, wanted);
     }
-    if (object->IsSelected())
-        m_List->SelectRowQuietly(row, true);
+    if (object->TakeOwnSelection())
+        m_List->SelectRow(row, true);
 }
 
 void bxFilterList::OnPoolChanged(wxCommandEvent& event)
@@ -316,22 +333,12 @@ void bxFilterList::OnPropertyChanged(wxCommandEvent& event)
     }
 }
 
-void bxFilterList::OnObjectSelected(wxCommandEvent& event)
+void bxFilterList::OnObjectDeleted(wxCommandEvent& event)
 {
-    if (m_List->IsChangingRowsQuietly())
-        return;
+    event.Skip();
     const long row = m_List->FindRow(static_cast<bxObjectWithProperties*>(event.GetEventObject()));
-    if (row != -1 && !m_List->IsRowSelected(row))
-        m_List->SelectRowQuietly(row, true);
-}
-
-void bxFilterList::OnObjectDeselected(wxCommandEvent& event)
-{
-    if (m_List->IsChangingRowsQuietly())
-        return;
-    const long row = m_List->FindRow(static_cast<bxObjectWithProperties*>(event.GetEventObject()));
-    if (row != -1 && m_List->IsRowSelected(row))
-        m_List->SelectRowQuietly(row, false);
+    if (row != -1)
+        m_List->RemoveRow(row);
 }
 
 void bxFilterList::OnFilterChanged(wxCommandEvent&)
@@ -366,31 +373,30 @@ void bxFilterList::OnListKeyDown(wxListEvent& event)
     event.Skip();
 }
 
-void bxFilterList::OnKindRule(wxListEvent& event)
+// A row the user picks decides the kind of what stays selected: unless its
+// object's kind is "Group", selected rows of another kind are deselected.
+void bxFilterList::OnKindRule(wxCommandEvent& event)
 {
     event.Skip();
-    if (m_List->IsChangingRowsQuietly())
+    const long picked = event.GetInt();
+    const bxObjectWithProperties* object = m_List->GetObject(picked);
+    if (!object || !m_List->IsRowSelected(picked))
         return;
-    bxObjectWithProperties* object = m_List->GetObject(event.GetIndex());
-    if (!object || !m_ObjectPool)
+    const bxPropertyLocator kindOf("GenericDescription");
+    const auto kindText = [&kindOf](const bxObjectWithProperties& of) {
+        const bxProperty* kind = kindOf.Find(of);
+        return kind ? kind->GetValueAsString(0) : wxString();
+    };
+    const wxString kind = kindText(*object);
+    if (kind == "Group")
         return;
-    // After the gesture: a click after Ctrl+A first deselects the others,
-    // and then only the few that stay selected are looked at.
-    CallAfter([this, object] {
-        if (!object->IsSelected())
-            return;
-        m_List->SyncObjectsToRows();
-        const wxString kind = object->GetPropertyValueString("GenericDescription");
-        if (kind == "Group")
-            return;
-        std::vector<bxObjectWithProperties*> others;
-        for (bxObjectWithProperties* other : m_ObjectPool->GetObjects())
-            if (other->IsSelected() && other != object)
-                others.push_back(other);
-        for (bxObjectWithProperties* other : others)
-            if (other->GetPropertyValueString("GenericDescription") != kind)
-                other->SetSelected(false, true, 0);
-    });
+    std::vector<long> others;
+    for (const bxRowSelection::Range& range : m_List->GetSelection().Ranges())
+        for (size_t row = range.first; row <= range.last; ++row)
+            if (kindText(*m_List->Rows()[row]) != kind)
+                others.push_back(static_cast<long>(row));
+    if (!others.empty())
+        m_List->SelectRows(others, false);
 }
 
 void bxFilterList::OnContextMenu(wxContextMenuEvent&)
@@ -477,7 +483,6 @@ void bxFilterList::OnColumnRightClick(wxListEvent&)
 
 size_t bxFilterList::RemoveSelectedObjects()
 {
-    m_List->SyncObjectsToRows();
     const std::vector<long> rows = m_List->GetSelectedRows();
     if (rows.empty() || (m_RemovalQuestion && !m_RemovalQuestion(rows.size())))
         return 0;

@@ -1,7 +1,7 @@
 #ifndef BX_FILTER_LIST_H
 #define BX_FILTER_LIST_H
 
-#include "Library/Controls/bxWindowIds.h"
+#include "Library/Object/bxWindowIds.h"
 #include <functional>
 #include <optional>
 #include <wx/imaglist.h>
@@ -64,13 +64,12 @@ public:
 private:
     void OnContextMenu(wxContextMenuEvent& event);
     void OnPropertyChanged(wxCommandEvent& event);
-    void OnObjectSelected(wxCommandEvent& event);
-    void OnObjectDeselected(wxCommandEvent& event);
+    void OnObjectDeleted(wxCommandEvent& event);
     void OnFilterChanged(wxCommandEvent& event);
     void OnPoolChanged(wxCommandEvent& event);
     void OnMenu(wxCommandEvent& event);
     void OnListKeyDown(wxListEvent& event);
-    void OnKindRule(wxListEvent& event);
+    void OnKindRule(wxCommandEvent& event);
     void DispatchColumnRightClick(wxListEvent& event) { OnColumnRightClick(event); }
     void ClearRows();
     // Whether the list's rows are every object of the pool, in its order.
@@ -81,11 +80,13 @@ private:
     // that it is in the cache by its turn.
     static constexpr size_t ObjectsAhead = 16;
     static constexpr size_t ParallelReferenceFrom = 100000;
-    // Makes this list a referrer of every row's object; whether any of them
-    // is selected.
-    bool ReferenceRows(const std::vector<bxObjectWithProperties*>& rows);
-    template <typename Objects>
-    void LetGoOfHidden(const Objects& all, const std::vector<bxObjectWithProperties*>& passing, bool wereRows);
+    // Makes this list a referrer of every row's object; returns those whose
+    // own selection it took over.
+    std::vector<bxObjectWithProperties*> ReferenceRows(const std::vector<bxObjectWithProperties*>& rows);
+    void LetGoOfHidden(const std::vector<bxObjectWithProperties*>& rows,
+                       const std::vector<bxObjectWithProperties*>& passing);
+    void SelectRowsOf(std::vector<bxObjectWithProperties*> selected,
+                      const std::vector<bxObjectWithProperties*>& ownSelection);
     int MeasureText(const wxString& text);
 
     bxFilterComboCtrl* m_FilterCombo = nullptr;

@@ -5,8 +5,6 @@
 
 namespace {
 
-bxRowSpan Between(long a, long b) { return {std::min(a, b), std::max(a, b)}; }
-
 // The keypad's keys come to the list as the others (GTK reports them apart
 // only when they go down).
 int WithoutKeypad(int keyCode)
@@ -31,24 +29,9 @@ int WithoutKeypad(int keyCode)
 
 } // namespace
 
-bxHighlightChange bxExtendSelection(long anchor, long from, long to)
+bool bxIsEndKey(int keyCode)
 {
-    bxHighlightChange change;
-    // Moving away from the anchor, on its side: the span grows to `to`.
-    if ((to < from && from <= anchor) || (to > from && from >= anchor)) {
-        change.on = Between(anchor, to);
-    }
-    // Moving back towards the anchor: the rows left behind go, `to` stays.
-    else if ((from < to && to <= anchor) || (from > to && to >= anchor)) {
-        change.off = Between(from, to < from ? to + 1 : to - 1);
-    }
-    // Across the anchor: the old side goes (the anchor stays), the new side
-    // comes.
-    else if ((from < anchor && anchor < to) || (to < anchor && anchor < from)) {
-        change.off = Between(from, from < anchor ? anchor - 1 : anchor + 1);
-        change.on = Between(anchor, to);
-    }
-    return change;
+    return WithoutKeypad(keyCode) == WXK_END;
 }
 
 bool bxIsRowMoveKey(int keyCode)

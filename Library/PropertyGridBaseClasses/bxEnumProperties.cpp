@@ -4,7 +4,7 @@
 
 #include "Library/Object/bxMessage.h"
 #include "Library/PropertyGridBaseClasses/bxObjectWithProperties.h"
-#include "Library/PropertyGridBaseClasses/bxPropertyGrid.h"
+#include <wx/propgrid/propgrid.h>
 #include "Library/PropertyGridBaseClasses/bxScalarProperties.h"
 #include "Library/PropertyGridBaseClasses/bxText.h"
 #include "Library/PropertyGridBaseClasses/bxTextCompare.h"
@@ -51,7 +51,7 @@ void bxEnumProperty::FillChoices()
         GetOwner()->FillChoices(this, m_Choices);
 }
 
-wxPGProperty* bxEnumProperty::AddPropertyToPropertyGrid(bxPropertyGrid* grid)
+wxPGProperty* bxEnumProperty::AddPropertyToPropertyGrid(wxPropertyGrid* grid)
 {
     FillChoices();
     auto* property = new wxEnumProperty(GetLabel(), GetName(), m_Choices, m_Value);
@@ -158,7 +158,7 @@ void bxEditEnumProperty::SetRange(int minimum, int maximum)
     m_Maximum = maximum;
 }
 
-wxPGProperty* bxEditEnumProperty::AddPropertyToPropertyGrid(bxPropertyGrid* grid)
+wxPGProperty* bxEditEnumProperty::AddPropertyToPropertyGrid(wxPropertyGrid* grid)
 {
     if (GetOwner())
         GetOwner()->FillChoices(this, m_Choices);

@@ -20,7 +20,7 @@ public:
     int GetIndex() const { return m_Index; }
     const wxString& GetChoiceLabel() const { return m_Label; }
 
-    wxPGProperty* AddPropertyToPropertyGrid(bxPropertyGrid* grid) override;
+    wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGrid* grid) override;
     void SaveToXml(wxXmlNode* element) override;
     bool SetValueFromGrid(wxPGProperty* gridProperty, bxProperty* previous) override;
     void* CloneValue() override;
@@ -64,7 +64,7 @@ public:
     int GetIndex() const { return m_Index; }
     const wxString& GetText() const { return m_Text; }
 
-    wxPGProperty* AddPropertyToPropertyGrid(bxPropertyGrid* grid) override;
+    wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGrid* grid) override;
     void SaveToXml(wxXmlNode* element) override;
     bool SetValueFromGrid(wxPGProperty* gridProperty, bxProperty* previous) override;
     void* CloneValue() override;

@@ -4,7 +4,7 @@
 #include <wx/propgrid/props.h>
 #include <wx/xml/xml.h>
 
-#include "Library/PropertyGridBaseClasses/bxPropertyGrid.h"
+#include <wx/propgrid/propgrid.h>
 #include "Library/PropertyGridBaseClasses/bxScalarProperties.h"
 #include "Library/PropertyGridBaseClasses/bxText.h"
 #include "Library/PropertyGridBaseClasses/bxTextCompare.h"
@@ -90,7 +90,7 @@ wxString bxMultiProperty::SummaryText() const
     return text;
 }
 
-wxPGProperty* bxMultiProperty::AddPropertyToPropertyGrid(bxPropertyGrid* grid)
+wxPGProperty* bxMultiProperty::AddPropertyToPropertyGrid(wxPropertyGrid* grid)
 {
     auto* parent = new wxStringProperty(GetLabel(), GetName(), SummaryText());
     if (grid)

@@ -25,7 +25,7 @@ public:
     // A number with a step: "a" gives a, "a/b" gives a + objectIndex * b.
     bool ReadStepped(const wxString& text, double& number) const;
 
-    wxPGProperty* AddPropertyToPropertyGrid(bxPropertyGrid* grid) override;
+    wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGrid* grid) override;
     void SaveToXml(wxXmlNode* element) override;
     bool LoadValueFromXml(wxXmlNode* element) override;
     bool SetValueFromGrid(wxPGProperty* gridProperty, bxProperty* previous) override;

@@ -1,10 +1,12 @@
 #include "Library/PropertyGridBaseClasses/bxObjectWithProperties.h"
 
+#include <algorithm>
+
 #include <wx/listctrl.h>
 #include <wx/xml/xml.h>
 
 #include "Library/PropertyGridBaseClasses/bxMultiProperties.h"
-#include "Library/PropertyGridBaseClasses/bxPropertyGrid.h"
+#include "Library/PropertyGridBaseClasses/bxObjectDisplay.h"
 #include "Library/PropertyGridBaseClasses/bxSideTable.h"
 #include "Library/PropertyGridBaseClasses/bxUndoStack.h"
 
@@ -44,7 +46,7 @@ bxSideTable<bxObjectWithProperties, bxUndoStack*>& UndoHolders()
 
 } // namespace
 
-bxObjectWithProperties::bxObjectWithProperties(bxPropertyGrid* grid)
+bxObjectWithProperties::bxObjectWithProperties(bxObjectDisplay* grid)
     : m_Frame(bxObjectFrame::Of(bxPropertyLayout::Empty(), nullptr, grid)), m_HasChangedBy(false),
       m_HasUndoHolder(false)
 {
@@ -230,21 +232,87 @@ bxObjectWithProperties* bxObjectWithProperties::CreateNew()
     return new bxObjectWithProperties(nullptr);
 }
 
+namespace {
+
+std::vector<bxSelectionKeeper*>& Keepers()
+{
+    static std::vector<bxSelectionKeeper*> keepers;
+    return keepers;
+}
+
+bool AnyKeeperHasSelection()
+{
+    for (const bxSelectionKeeper* keeper : Keepers())
+        if (keeper->HasSelection())
+            return true;
+    return false;
+}
+
+} // namespace
+
+void bxSelectionKeeper::Register(bxSelectionKeeper* keeper)
+{
+    Keepers().push_back(keeper);
+}
+
+void bxSelectionKeeper::Unregister(bxSelectionKeeper* keeper)
+{
+    Keepers().erase(std::remove(Keepers().begin(), Keepers().end(), keeper), Keepers().end());
+}
+
+bool bxObjectWithProperties::IsSelected() const
+{
+    if (!AnyKeeperHasSelection())
+        return m_Selected;
+    for (const bxSelectionKeeper* keeper : Keepers())
+        if (const std::optional<bool> selected = keeper->SelectionOf(*this))
+            return *selected;
+    return m_Selected;
+}
+
+bool bxObjectWithProperties::TakeOwnSelection()
+{
+    if (!m_Selected)
+        return false;
+    m_Selected = false;
+    if (bxObjectDisplay* grid = GetGrid())
+        grid->RemoveObject(this, true);
+    return true;
+}
+
 void bxObjectWithProperties::SetSelected(bool selected, bool notify, int)
 {
-    if (selected == m_Selected)
+    if (!ChangeSelection(selected))
         return;
-    m_Selected = selected;
     OnSelectionChanged(selected);
     if (notify)
         NotifyReferences(selected ? bxEVT_OBJECT_SELECTED : bxEVT_OBJECT_DESELECTED, nullptr, -1, wxString());
-    bxPropertyGrid* grid = GetGrid();
-    if (!grid)
-        return;
-    if (selected)
-        grid->AddObject(this);
-    else
-        grid->RemoveObject(this, true);
+}
+
+// The view showing the object keeps its selection; without one the object
+// keeps its own mark and shows itself in its grid.
+bool bxObjectWithProperties::ChangeSelection(bool selected)
+{
+    if (!selected && !m_Selected && !AnyKeeperHasSelection())
+        return false;
+    for (bxSelectionKeeper* keeper : Keepers()) {
+        if (const std::optional<bool> now = keeper->SelectionOf(*this)) {
+            if (*now == selected)
+                return false;
+            keeper->SetSelectionOf(*this, selected);
+            return true;
+        }
+    }
+    if (selected == m_Selected)
+        return false;
+    m_Selected = selected;
+    if (bxObjectDisplay* grid = GetGrid()) {
+        if (selected)
+            grid->AddObject(this);
+        else
+            grid->RemoveObject(this, true);
+    }
+    return true;
 }
 
 std::atomic<uint64_t> bxObjectWithProperties::s_ChangeMarks{0};

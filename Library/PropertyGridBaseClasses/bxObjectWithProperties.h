@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <vector>
 #include <wx/arrstr.h>
 #include <wx/string.h>
@@ -10,7 +11,7 @@
 #include "Library/Object/bxObjectWithReference.h"
 #include "Library/PropertyGridBaseClasses/bxProperty.h"
 
-class bxPropertyGrid;
+class bxObjectDisplay;
 class bxUndoStack;
 class wxListItem;
 class wxMenu;
@@ -60,12 +61,33 @@ private:
     const std::vector<std::ptrdiff_t>* m_Offsets;
 };
 
+class bxObjectWithProperties;
+
+// Keeps the selection of the objects a view shows (a list keeps it beside
+// its rows). While an object is shown by a keeper, its selection is the
+// keeper's: SetSelected and IsSelected go there.
+class bxSelectionKeeper
+{
+public:
+    // Whether the object is selected here; nothing when it is not shown here.
+    virtual std::optional<bool> SelectionOf(const bxObjectWithProperties& object) const = 0;
+    // Selects or deselects the object here; false when it is not shown here.
+    virtual bool SetSelectionOf(bxObjectWithProperties& object, bool selected) = 0;
+    virtual bool HasSelection() const = 0;
+
+    static void Register(bxSelectionKeeper* keeper);
+    static void Unregister(bxSelectionKeeper* keeper);
+
+protected:
+    ~bxSelectionKeeper() = default;
+};
+
 // A model object described by an ordered list of typed, named properties.
 // The list does not own the properties; subclasses hold them as members.
 class bxObjectWithProperties : public bxObjectWithReference
 {
 public:
-    explicit bxObjectWithProperties(bxPropertyGrid* grid = nullptr);
+    explicit bxObjectWithProperties(bxObjectDisplay* grid = nullptr);
     ~bxObjectWithProperties() override;
 
     void NotifyReferences(wxEventType eventType, void* clientData, int code, wxString text) override;
@@ -114,11 +136,17 @@ public:
     // selected objects need not look at each of them ten times a second).
     static uint64_t ChangeMarks() { return s_ChangeMarks.load(std::memory_order_relaxed); }
     bool IsChanged() const { return m_Changed; }
-    bool IsSelected() const { return m_Selected; }
+    // Selected in the view that shows this object, or by its own mark
+    // while no view shows it.
+    bool IsSelected() const;
+    // The object's own mark, which it keeps while no view shows it; a view
+    // that starts to show it takes the mark over (true when there was one).
+    bool HasOwnSelection() const { return m_Selected; }
+    bool TakeOwnSelection();
     void SetXmlName(const wxString& name);
     const wxString& GetXmlName() const { return m_Frame->Layout()->XmlName(); }
-    bxPropertyGrid* GetGrid() const { return m_Frame->Grid(); }
-    void SetGrid(bxPropertyGrid* grid) { m_Frame = m_Frame->WithGrid(grid); }
+    bxObjectDisplay* GetGrid() const { return m_Frame->Grid(); }
+    void SetGrid(bxObjectDisplay* grid) { m_Frame = m_Frame->WithGrid(grid); }
     // Where this object stands in the list of its own grid (kept by the
     // grid, so that showing a million objects needs no lookup table).
     enum class GridEntry : uint8_t { None, Shown, Stale };
@@ -139,6 +167,8 @@ public:
 
 private:
     bxUndoStack* StoredUndoHolder() const;
+    // Whether the selection changed.
+    bool ChangeSelection(bool selected);
 
     void SetLayout(const bxPropertyLayout* layout) { m_Frame = m_Frame->WithLayout(layout); }
     const bxPropertyLayout* Layout() const { return m_Frame->Layout(); }

@@ -188,7 +188,7 @@ void bxProperty::SetXmlName(const wxString&)
     SetXmlNameDirect(NeedsXmlMangling(GetLabel()) ? bxXmlNameFromLabel(GetLabel()) : GetLabel());
 }
 
-wxPGProperty* bxProperty::AddPropertyToPropertyGrid(bxPropertyGrid*)
+wxPGProperty* bxProperty::AddPropertyToPropertyGrid(wxPropertyGrid*)
 {
     return nullptr;
 }
@@ -322,7 +322,7 @@ double bxProperty::GetValueAsDouble() const
     return 0.0;
 }
 
-void bxProperty::OnRightClick(bxPropertyGrid*, wxString)
+void bxProperty::OnRightClick(wxPropertyGrid*, wxString)
 {
 }
 

@@ -13,7 +13,6 @@
 #include "Library/PropertyGridBaseClasses/bxPropertyDescriptor.h"
 
 class bxObjectWithProperties;
-class bxPropertyGrid;
 class wxPropertyGrid;
 class wxWindow;
 class wxXmlNode;
@@ -84,7 +83,7 @@ public:
     int GetStep() const { return GetDescriptor()->Step(); }
     void SetStep(int step) { SetDescriptor(GetDescriptor()->WithStep(step)); }
 
-    virtual wxPGProperty* AddPropertyToPropertyGrid(bxPropertyGrid* grid);
+    virtual wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGrid* grid);
     virtual void SaveToXml(wxXmlNode* element);
     virtual bool LoadFromXml(wxXmlNode* element);
     virtual bool LoadValueFromXml(wxXmlNode* element);
@@ -106,7 +105,7 @@ public:
     virtual void SetExpanded(bool expanded, wxString text = wxString());
     virtual bool IsNumeric() const;
     virtual double GetValueAsDouble() const;
-    virtual void OnRightClick(bxPropertyGrid* grid, wxString text);
+    virtual void OnRightClick(wxPropertyGrid* grid, wxString text);
     // True when "name.part" names a part of this property (multi-value kinds).
     virtual bool HasPartName(const wxString& part) const;
     // The stored text as UTF-8 bytes, for kinds whose value is a text; lets

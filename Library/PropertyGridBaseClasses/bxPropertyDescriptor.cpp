@@ -266,7 +266,7 @@ namespace {
 struct FrameKey {
     const bxPropertyLayout* Layout;
     const bxObjectWithProperties* Shape;
-    bxPropertyGrid* Grid;
+    bxObjectDisplay* Grid;
     bool operator==(const FrameKey& o) const { return Layout == o.Layout && Shape == o.Shape && Grid == o.Grid; }
 };
 
@@ -293,7 +293,7 @@ const bxObjectFrame* FindOrMakeFrame(const FrameKey& key)
 } // namespace
 
 const bxObjectFrame* bxObjectFrame::Of(const bxPropertyLayout* layout, const bxObjectWithProperties* shape,
-                                       bxPropertyGrid* grid)
+                                       bxObjectDisplay* grid)
 {
     // Objects are made by the million from a handful of frames: each
     // thread remembers the last few it was given, and takes the lock only

@@ -118,7 +118,7 @@ private:
 };
 
 class bxObjectWithProperties;
-class bxPropertyGrid;
+class bxObjectDisplay;
 
 // What an object shares with the objects made like it: its layout, the
 // prototype it took its shape from (null when none) and the property grid
@@ -128,10 +128,10 @@ class bxObjectFrame
 {
 public:
     static const bxObjectFrame* Of(const bxPropertyLayout* layout, const bxObjectWithProperties* shape,
-                                   bxPropertyGrid* grid);
+                                   bxObjectDisplay* grid);
     const bxPropertyLayout* Layout() const { return m_Layout; }
     const bxObjectWithProperties* Shape() const { return m_Shape; }
-    bxPropertyGrid* Grid() const { return m_Grid; }
+    bxObjectDisplay* Grid() const { return m_Grid; }
     const bxObjectFrame* WithLayout(const bxPropertyLayout* layout) const
     {
         return layout == m_Layout ? this : Of(layout, m_Shape, m_Grid);
@@ -140,12 +140,12 @@ public:
     {
         return shape == m_Shape ? this : Of(m_Layout, shape, m_Grid);
     }
-    const bxObjectFrame* WithGrid(bxPropertyGrid* grid) const
+    const bxObjectFrame* WithGrid(bxObjectDisplay* grid) const
     {
         return grid == m_Grid ? this : Of(m_Layout, m_Shape, grid);
     }
 
-    bxObjectFrame(const bxPropertyLayout* layout, const bxObjectWithProperties* shape, bxPropertyGrid* grid)
+    bxObjectFrame(const bxPropertyLayout* layout, const bxObjectWithProperties* shape, bxObjectDisplay* grid)
         : m_Layout(layout), m_Shape(shape), m_Grid(grid)
     {
     }
@@ -153,7 +153,7 @@ public:
 private:
     const bxPropertyLayout* m_Layout;
     const bxObjectWithProperties* m_Shape;
-    bxPropertyGrid* m_Grid;
+    bxObjectDisplay* m_Grid;
 };
 
 // Interned strings: one shared copy per distinct text.

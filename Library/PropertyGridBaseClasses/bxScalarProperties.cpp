@@ -4,9 +4,9 @@
 #include <wx/propgrid/props.h>
 #include <wx/xml/xml.h>
 
-#include "Library/Object/bxPool.h"
+#include "Library/PropertyGridBaseClasses/bxObjectSet.h"
 #include "Library/PropertyGridBaseClasses/bxObjectWithProperties.h"
-#include "Library/PropertyGridBaseClasses/bxPropertyGrid.h"
+#include <wx/propgrid/propgrid.h>
 #include "Library/PropertyGridBaseClasses/bxTextCompare.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(bxBoolProperty, bxObject);
@@ -21,7 +21,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(bxCategoryProperty, bxObject);
 
 namespace {
 
-wxPGProperty* AppendTo(bxPropertyGrid* grid, wxPGProperty* property)
+wxPGProperty* AppendTo(wxPropertyGrid* grid, wxPGProperty* property)
 {
     if (grid)
         grid->Append(property);
@@ -55,7 +55,7 @@ T StepWithin(T value, bool upwards, T minimum, T maximum)
 // Moves value to the next value that no other object of the pool holds in
 // the same-named property, making at most (maximum - minimum) passes.
 template <typename T>
-T NextFreeValue(const bxProperty& self, bxPool* pool, T value, bool upwards, T minimum, T maximum)
+T NextFreeValue(const bxProperty& self, const bxObjectSet* pool, T value, bool upwards, T minimum, T maximum)
 {
     if (!pool)
         return value;
@@ -64,15 +64,11 @@ T NextFreeValue(const bxProperty& self, bxPool* pool, T value, bool upwards, T m
     const bxPropertyLocator locator(self.GetName());
     for (unsigned long long pass = 0; pass < passes; ++pass) {
         bool taken = false;
-        for (bxObjectWithProperties* object : pool->GetObjects()) {
-            bxProperty* other = locator.Find(*object);
-            if (!other || other == &self)
-                continue;
-            if (static_cast<T>(ReadDecimal(other->GetValueAsString(0))) == value) {
-                taken = true;
-                break;
-            }
-        }
+        pool->VisitObjects([&](const bxObjectWithProperties& object) {
+            const bxProperty* other = locator.Find(object);
+            taken = other && other != &self && static_cast<T>(ReadDecimal(other->GetValueAsString(0))) == value;
+            return !taken;
+        });
         if (!taken)
             return value;
         value = StepWithin(value, upwards, minimum, maximum);
@@ -119,7 +115,7 @@ bxBoolProperty::~bxBoolProperty()
     ForgetUndoRecords();
 }
 
-wxPGProperty* bxBoolProperty::AddPropertyToPropertyGrid(bxPropertyGrid* grid)
+wxPGProperty* bxBoolProperty::AddPropertyToPropertyGrid(wxPropertyGrid* grid)
 {
     auto* property = new wxBoolProperty(GetLabel(), GetName(), m_Value);
     AppendTo(grid, property);
@@ -209,7 +205,7 @@ int bxIntProperty::ConstrainedValue(long long requested) const
     return value;
 }
 
-wxPGProperty* bxIntProperty::AddPropertyToPropertyGrid(bxPropertyGrid* grid)
+wxPGProperty* bxIntProperty::AddPropertyToPropertyGrid(wxPropertyGrid* grid)
 {
     auto* property = new wxIntProperty(GetLabel(), GetName(), m_Value);
     AppendTo(grid, property);
@@ -296,7 +292,7 @@ unsigned bxUIntProperty::ConstrainedValue(unsigned long long requested) const
     return value;
 }
 
-wxPGProperty* bxUIntProperty::AddPropertyToPropertyGrid(bxPropertyGrid* grid)
+wxPGProperty* bxUIntProperty::AddPropertyToPropertyGrid(wxPropertyGrid* grid)
 {
     auto* property = new wxUIntProperty(GetLabel(), GetName(), static_cast<unsigned long>(m_Value));
     AppendTo(grid, property);
@@ -368,7 +364,7 @@ bxFloatProperty::~bxFloatProperty()
     ForgetUndoRecords();
 }
 
-wxPGProperty* bxFloatProperty::AddPropertyToPropertyGrid(bxPropertyGrid* grid)
+wxPGProperty* bxFloatProperty::AddPropertyToPropertyGrid(wxPropertyGrid* grid)
 {
     auto* property = new wxFloatProperty(GetLabel(), GetName(), m_Value);
     AppendTo(grid, property);
@@ -473,7 +469,7 @@ void bxStringProperty::SetTextUtf8(std::string_view bytes)
     ApplyMaxLength();
 }
 
-wxPGProperty* bxStringProperty::AddPropertyToPropertyGrid(bxPropertyGrid* grid)
+wxPGProperty* bxStringProperty::AddPropertyToPropertyGrid(wxPropertyGrid* grid)
 {
     wxPGProperty* property = GetDescriptor()->LongText()
                                  ? static_cast<wxPGProperty*>(new wxLongStringProperty(GetLabel(), GetName(), m_Text.ToWx()))
@@ -537,7 +533,7 @@ wxString bxFileProperty::BaseDirectory() const
     return m_BasePath ? wxFileName(*m_BasePath).GetPath() : wxString();
 }
 
-wxPGProperty* bxFileProperty::AddPropertyToPropertyGrid(bxPropertyGrid* grid)
+wxPGProperty* bxFileProperty::AddPropertyToPropertyGrid(wxPropertyGrid* grid)
 {
     return AppendTo(grid, new wxFileProperty(GetLabel(), GetName(), GetValueAsString(0)));
 }
@@ -618,7 +614,7 @@ void bxIpAddressProperty::CutToMaxLength()
         m_Text.Truncate(static_cast<size_t>(m_MaxLength));
 }
 
-wxPGProperty* bxIpAddressProperty::AddPropertyToPropertyGrid(bxPropertyGrid* grid)
+wxPGProperty* bxIpAddressProperty::AddPropertyToPropertyGrid(wxPropertyGrid* grid)
 {
     return AppendTo(grid, new wxStringProperty(GetLabel(), GetName(), m_Text));
 }
@@ -695,7 +691,7 @@ void bxColorProperty::SetColour(const wxColour& colour)
     m_Colour = colour;
 }
 
-wxPGProperty* bxColorProperty::AddPropertyToPropertyGrid(bxPropertyGrid* grid)
+wxPGProperty* bxColorProperty::AddPropertyToPropertyGrid(wxPropertyGrid* grid)
 {
     auto* property = new wxColourProperty(GetLabel(), GetName(), m_Colour);
     AppendTo(grid, property);
@@ -775,7 +771,7 @@ void bxCategoryProperty::Init(bxObjectWithProperties* owner, const wxString& lab
     bxProperty::Init(owner, label, wxPG_LABEL, 0);
 }
 
-wxPGProperty* bxCategoryProperty::AddPropertyToPropertyGrid(bxPropertyGrid* grid)
+wxPGProperty* bxCategoryProperty::AddPropertyToPropertyGrid(wxPropertyGrid* grid)
 {
     auto* property = new wxPropertyCategory(GetLabel(), wxPG_LABEL);
     AppendTo(grid, property);

@@ -9,7 +9,7 @@
 #include "Library/PropertyGridBaseClasses/bxProperty.h"
 #include "Library/PropertyGridBaseClasses/bxText.h"
 
-class bxPool;
+class bxObjectSet;
 
 class bxBoolProperty : public bxProperty
 {
@@ -18,7 +18,7 @@ public:
     ~bxBoolProperty() override;
     bool GetBool() const { return m_Value; }
 
-    wxPGProperty* AddPropertyToPropertyGrid(bxPropertyGrid* grid) override;
+    wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGrid* grid) override;
     void SaveToXml(wxXmlNode* element) override;
     bool SetValueFromGrid(wxPGProperty* gridProperty, bxProperty* previous) override;
     void* CloneValue() override;
@@ -46,10 +46,10 @@ public:
     ~bxIntProperty() override;
     int GetInt() const { return m_Value; }
     void SetRange(int minimum, int maximum);
-    void SetPool(bxPool* pool) { m_Pool = pool; }
+    void SetPool(const bxObjectSet* pool) { m_Pool = pool; }
     int UniqueCheck(int value, bool upwards) const;
 
-    wxPGProperty* AddPropertyToPropertyGrid(bxPropertyGrid* grid) override;
+    wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGrid* grid) override;
     void SaveToXml(wxXmlNode* element) override;
     bool SetValueFromGrid(wxPGProperty* gridProperty, bxProperty* previous) override;
     void* CloneValue() override;
@@ -70,7 +70,7 @@ private:
     int32_t m_Value = 0;
     int32_t m_Minimum = INT_MIN;
     int32_t m_Maximum = INT_MAX;
-    bxPool* m_Pool = nullptr;
+    const bxObjectSet* m_Pool = nullptr;
     wxDECLARE_DYNAMIC_CLASS(bxIntProperty);
 };
 
@@ -81,11 +81,11 @@ public:
     ~bxUIntProperty() override;
     unsigned GetUInt() const { return m_Value; }
     void SetRange(unsigned minimum, unsigned maximum);
-    void SetPool(bxPool* pool) { m_Pool = pool; }
+    void SetPool(const bxObjectSet* pool) { m_Pool = pool; }
     void SetBase(int base) { m_Base = base; }
     unsigned UniqueCheck(unsigned value, bool upwards) const;
 
-    wxPGProperty* AddPropertyToPropertyGrid(bxPropertyGrid* grid) override;
+    wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGrid* grid) override;
     void SaveToXml(wxXmlNode* element) override;
     bool SetValueFromGrid(wxPGProperty* gridProperty, bxProperty* previous) override;
     void* CloneValue() override;
@@ -106,7 +106,7 @@ private:
     uint32_t m_Value = 0;
     uint32_t m_Minimum = 0;
     uint32_t m_Maximum = UINT_MAX;
-    bxPool* m_Pool = nullptr;
+    const bxObjectSet* m_Pool = nullptr;
     int m_Base = 10;
     wxDECLARE_DYNAMIC_CLASS(bxUIntProperty);
 };
@@ -119,7 +119,7 @@ public:
     float GetFloat() const { return m_Value; }
     void SetPrecision(int precision) { m_Precision = precision; }
 
-    wxPGProperty* AddPropertyToPropertyGrid(bxPropertyGrid* grid) override;
+    wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGrid* grid) override;
     void SaveToXml(wxXmlNode* element) override;
     bool SetValueFromGrid(wxPGProperty* gridProperty, bxProperty* previous) override;
     void* CloneValue() override;
@@ -156,7 +156,7 @@ public:
     int GetMaxLength() const { return GetDescriptor()->MaxLength(); }
     void SetLongText(bool longText) { SetDescriptor(GetDescriptor()->WithLongText(longText)); }
 
-    wxPGProperty* AddPropertyToPropertyGrid(bxPropertyGrid* grid) override;
+    wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGrid* grid) override;
     void SaveToXml(wxXmlNode* element) override;
     bool SetValueFromGrid(wxPGProperty* gridProperty, bxProperty* previous) override;
     void* CloneValue() override;
@@ -185,7 +185,7 @@ public:
     // The path relative file names are resolved against; owned elsewhere.
     void SetBasePath(const wxString* basePath) { m_BasePath = basePath; }
 
-    wxPGProperty* AddPropertyToPropertyGrid(bxPropertyGrid* grid) override;
+    wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGrid* grid) override;
     void SaveToXml(wxXmlNode* element) override;
     bool SetValueFromGrid(wxPGProperty* gridProperty, bxProperty* previous) override;
     void SetValue(const wxVariant& value, int part = 0) override;
@@ -206,7 +206,7 @@ public:
     uint32_t GetAddress() const { return m_Address; }
     bool IsValid() const { return m_Valid; }
 
-    wxPGProperty* AddPropertyToPropertyGrid(bxPropertyGrid* grid) override;
+    wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGrid* grid) override;
     void SaveToXml(wxXmlNode* element) override;
     bool SetValueFromGrid(wxPGProperty* gridProperty, bxProperty* previous) override;
     void* CloneValue() override;
@@ -237,7 +237,7 @@ public:
     ~bxColorProperty() override;
     const wxColour& GetColour() const { return m_Colour; }
 
-    wxPGProperty* AddPropertyToPropertyGrid(bxPropertyGrid* grid) override;
+    wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGrid* grid) override;
     void SaveToXml(wxXmlNode* element) override;
     bool SetValueFromGrid(wxPGProperty* gridProperty, bxProperty* previous) override;
     void* CloneValue() override;
@@ -264,7 +264,7 @@ public:
     using bxProperty::Init;
     void Init(bxObjectWithProperties* owner, const wxString& label);
 
-    wxPGProperty* AddPropertyToPropertyGrid(bxPropertyGrid* grid) override;
+    wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGrid* grid) override;
     wxString GetValueAsString(int flags = 0) const override;
     bool IsCategory() const override;
     void SetExpanded(bool expanded, wxString text = wxString()) override;

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "Library/Object/bxFilter.h"
-#include "Library/Object/bxPool.h"
+#include "Library/Collections/bxFilter.h"
+#include "Library/Collections/bxPool.h"
 #include "app/qvMainFrame.h"
 #include "log/qvEntry.h"
 

@@ -10,7 +10,7 @@
 
 #include "Library/Controls/bxFilterComboCtrl.h"
 #include "Library/Controls/bxFilterList.h"
-#include "Library/Object/bxPool.h"
+#include "Library/Collections/bxPool.h"
 #include "app/qvConfig.h"
 #include "app/qvGlobals.h"
 #include "app/qvMainFrame.h"

@@ -15,7 +15,7 @@
 #include <wx/textctrl.h>
 
 #include "Library/Controls/bxFilterList.h"
-#include "Library/Object/bxPool.h"
+#include "Library/Collections/bxPool.h"
 #include "app/qvGlobals.h"
 #include "app/qvIds.h"
 #include "app/qvLogFolderDialog.h"
@@ -150,7 +150,7 @@ TEST_F(LogCommandsInputTest, AScanAnywhereInTheWindowShowsTheScannedFixture)
 
     UserScript inList;
     inList.Key("the list has the keyboard", [this] { return ListHasFocus(m_Frame); }, "Home")
-        .Type("a row of the other fixture selected", [&] { return list->GetSelectedItemCount() == 1; },
+        .Type("a row of the other fixture selected", [&] { return list->GetSelectedRowCount() == 1; },
               "UID: 12AB-00C0FFEE\n", 5);
     RunScript(inList);
     EXPECT_TRUE(WaitFor(showsScanned)) << field->GetValue();
@@ -211,11 +211,11 @@ TEST_F(LogCommandsInputTest, RemovedNotesComeBackByUndoOrFromTheRemovedNotes)
     bxBaseListPropertyGrid* list = pane->GetList();
     const std::string removedFile = m_Folder.File("FixtureNotesLog.removed.csv");
     const auto remove = [&](const wxString& message) {
+        std::vector<long> rows;
         for (long row = 0; row < list->GetItemCount(); ++row)
-            list->SetItemState(row, static_cast<qvEntry*>(list->GetObject(row))->Message().GetValueAsString() == message
-                                        ? wxLIST_STATE_SELECTED
-                                        : 0,
-                               wxLIST_STATE_SELECTED);
+            if (static_cast<qvEntry*>(list->GetObject(row))->Message().GetValueAsString() == message)
+                rows.push_back(row);
+        list->SetSelectedRows(rows);
         Pump();
         wxTEST_DIALOG(pane->RemoveSelectedObjects(), wxExpectModal<wxMessageDialog>(wxID_YES));
         return WaitFor([&] { return ReadBytes(m_OldLog).find(message.utf8_string()) == std::string::npos; });

@@ -6,7 +6,7 @@
 
 #include "app/qvGlobals.h"
 #include "app/qvMainFrame.h"
-#include "Library/Object/bxPool.h"
+#include "Library/Collections/bxPool.h"
 #include "log/qvEntry.h"
 #include "log/qvLogFile.h"
 #include "tests/gui_support.h"

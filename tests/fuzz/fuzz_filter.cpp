@@ -6,8 +6,8 @@
 #include <vector>
 #include <wx/init.h>
 
-#include "Library/Object/bxFilter.h"
-#include "Library/Object/bxPool.h"
+#include "Library/Collections/bxFilter.h"
+#include "Library/Collections/bxPool.h"
 #include "log/qvEntry.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 #include <wx/init.h>
 
-#include "Library/Object/bxPool.h"
+#include "Library/Collections/bxPool.h"
 #include "log/qvEntry.h"
 #include "log/qvLogFile.h"
 

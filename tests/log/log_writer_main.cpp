@@ -32,7 +32,7 @@
 #include <unistd.h>
 #include <wx/init.h>
 
-#include "Library/Object/bxPool.h"
+#include "Library/Collections/bxPool.h"
 #include "log/qvEntry.h"
 #include "log/qvLockFile.h"
 #include "log/qvLogFile.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "Library/Object/bxPool.h"
+#include "Library/Collections/bxPool.h"
 #include "log/qvEntry.h"
 #include "log/qvFixtureHistory.h"
 #include "wizard/qvEntryWizard.h"

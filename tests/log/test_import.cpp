@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Library/Object/bxPool.h"
+#include "Library/Collections/bxPool.h"
 #include "log/qvEntry.h"
 #include "log/qvImport.h"
 #include "log/qvLogFile.h"

@@ -4,7 +4,7 @@
 #include <unistd.h>
 #include <utime.h>
 
-#include "Library/Object/bxPool.h"
+#include "Library/Collections/bxPool.h"
 #include "log/qvEntry.h"
 #include "log/qvLogFile.h"
 #include "tests/test_support.h"

@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <thread>
 
-#include "Library/Object/bxPool.h"
+#include "Library/Collections/bxPool.h"
 #include "log/qvEntry.h"
 #include "log/qvLockFile.h"
 #include "log/qvLogFile.h"

@@ -19,7 +19,7 @@ extern char** environ;
 #include <wx/testing.h>
 
 #include "Library/Controls/bxFilterList.h"
-#include "Library/Object/bxPool.h"
+#include "Library/Collections/bxPool.h"
 #include "log/qvEntry.h"
 #include "app/qvGlobals.h"
 #include "app/qvMainFrame.h"
@@ -330,10 +330,7 @@ TEST(LoggerAndWindow, ABurstIntoTheLoggerAndRemovalsInTheWindowLoseNothing)
             if (static_cast<qvEntry*>(list->GetObject(r))->Message().GetUtf8() == victim)
                 row = r;
         ASSERT_GE(row, 0) << victim;
-        list->SetItemState(row, 0, wxLIST_STATE_SELECTED);
-        for (long selected : list->GetSelectedRows())
-            list->SetItemState(selected, 0, wxLIST_STATE_SELECTED);
-        list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        list->ClickRow(row, false, false);
         Pump();
         wxTEST_DIALOG(EXPECT_EQ(frame->GetEntryPane()->RemoveSelectedObjects(), 1u),
                       wxExpectModal<wxMessageDialog>(wxID_YES));

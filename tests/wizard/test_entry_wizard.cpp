@@ -6,7 +6,7 @@
 #include <wx/textctrl.h>
 
 #include "Library/Controls/bxFilterList.h"
-#include "Library/Object/bxPool.h"
+#include "Library/Collections/bxPool.h"
 #include "app/qvGlobals.h"
 #include "app/qvIds.h"
 #include "app/qvMainFrame.h"

@@ -9,8 +9,8 @@
 #include <wx/textctrl.h>
 
 #include "Library/Controls/bxFilterList.h"
-#include "Library/Object/bxPool.h"
-#include "Library/PropertyGridBaseClasses/bxPropertyGrid.h"
+#include "Library/Collections/bxPool.h"
+#include "Library/Controls/bxPropertyGrid.h"
 #include "log/qvEntry.h"
 #include "tests/gui_support.h"
 
@@ -32,6 +32,7 @@ protected:
         m_List->SetSize(0, 0, 700, 600);
         const qvEntry columns;
         m_List->SetColumns(columns);
+        m_Grid->FollowSelectionOf(m_List->GetList());
         m_Frame->Show();
         Pump();
     }
@@ -112,7 +113,7 @@ TEST_F(FilterListTest, SelectionGoesBothWaysAndTheGridFollows)
 {
     qvEntry* a = Add("1", "A", "lamp");
     qvEntry* b = Add("2", "B", "fan");
-    List().SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED); // as a click does
+    List().ClickRow(1, false, false); // as a click does
     EXPECT_TRUE(b->IsSelected());
     EXPECT_FALSE(a->IsSelected());
     m_Grid->Tick();
@@ -139,7 +140,7 @@ TEST_F(FilterListTest, SelectionGoesBothWaysAndTheGridFollows)
     List().GetEventHandler()->ProcessEvent(ctrlA);
     EXPECT_TRUE(a->IsSelected());
     EXPECT_TRUE(b->IsSelected());
-    EXPECT_EQ(List().GetSelectedItemCount(), 2);
+    EXPECT_EQ(static_cast<int>(List().GetSelectedRowCount()), 2);
     m_Grid->Tick();
     EXPECT_EQ(m_Grid->GetObjects().size(), 2u);
 
@@ -161,7 +162,7 @@ TEST_F(FilterListTest, HeaderClicksShareOneDirectionAndKeepTheSelection)
     ClickHeader(4); // ascending now, by another column
     EXPECT_EQ(Column(4), (std::vector<wxString>{"a", "b", "c"}));
     EXPECT_TRUE(List().IsRowSelected(2)) << "the selected entry's row is selected again";
-    EXPECT_EQ(List().GetSelectedItemCount(), 1);
+    EXPECT_EQ(static_cast<int>(List().GetSelectedRowCount()), 1);
     EXPECT_EQ(List().GetSortColumn(), 4);
 
     List().SortByColumn(-1, true);
@@ -317,7 +318,7 @@ TEST_F(FilterListTest, TypingIntoALongListIsAnsweredAtOnce)
         Add(std::to_string(1000000 + i).c_str(), "7A70-00000001", "lamp");
     m_Pool.EndUpdate();
     ASSERT_EQ(List().GetItemCount(), count);
-    List().SetItemState(0, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED);
+    List().ClickRow(0, false, false);
     // The keys arrive at the window that holds the rows, as typed ones do.
     wxWindow* rows = nullptr;
     for (wxWindow* child : List().GetChildren())
@@ -334,9 +335,10 @@ TEST_F(FilterListTest, TypingIntoALongListIsAnsweredAtOnce)
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     EXPECT_LT(type('z'), 0.5) << "no row begins with z";
-    EXPECT_EQ(List().GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 0);
+    EXPECT_EQ(List().GetSelectedRows(), std::vector<long>{0});
     EXPECT_LT(type('1'), 0.5);
-    EXPECT_EQ(List().GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED), 1) << "the next row beginning with 1";
+    EXPECT_EQ(List().GetFocusedRow(), 1) << "the next row beginning with 1";
+    EXPECT_EQ(List().GetSelectedRows(), std::vector<long>{1});
 }
 
 // Ctrl+A over a filtered list, then the filter cleared: the notes selected
@@ -361,7 +363,7 @@ TEST_F(FilterListTest, ClearingTheFilterAfterSelectingAllIsAnsweredAtOnce)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 1.0);
     ASSERT_EQ(List().GetItemCount(), count);
-    EXPECT_EQ(List().GetSelectedItemCount(), count * 2 / 5);
+    EXPECT_EQ(static_cast<int>(List().GetSelectedRowCount()), count * 2 / 5);
     for (long row = 0; row < 20; ++row) {
         const auto* note = static_cast<qvEntry*>(List().GetObject(row));
         EXPECT_EQ(List().IsRowSelected(row), note->Message().GetUtf8() == "lamp") << "row " << row;
@@ -527,7 +529,7 @@ TEST_F(FilterListTest, RemoveTakesExactlyTheSelectedEntries)
     for (int i = 0; i < 6; ++i)
         entries.push_back(Add(wxString::Format("%d", i).c_str(), "U", "m"));
     for (int row : {1, 2, 4})
-        List().SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        List().ClickRow(row, true, false);
     m_Grid->Tick();
     wxCommandEvent remove(wxEVT_MENU, bxFilterList::ID_REMOVE);
     m_List->GetEventHandler()->ProcessEvent(remove);
@@ -590,6 +592,23 @@ TEST_F(FilterListTest, TheGridShowsOnlyTheFieldsEveryShownObjectHas)
         alsoLamp->SetSelected(false, true, 0);
         m_Grid->Tick();
     }
+}
+
+// The note the keys move from stays so through a filter change that keeps
+// it, wherever its row goes; Shift ranges then grow from it.
+TEST_F(FilterListTest, TheFocusedNoteKeepsTheFocusThroughAFilterChange)
+{
+    for (int i = 0; i < 10; ++i)
+        Add(std::to_string(100 + i).c_str(), "U", i % 2 ? "fan" : "lamp");
+    List().ClickRow(6, false, false);
+    const bxObjectWithProperties* focused = List().GetObject(6);
+    TypeFilter("lamp");
+    m_List->GetFilterCombo()->ApplyTypedText();
+    ASSERT_EQ(List().GetItemCount(), 5);
+    EXPECT_EQ(List().GetObject(List().GetFocusedRow()), focused);
+    EXPECT_EQ(List().GetSelectedObjects(), std::vector<bxObjectWithProperties*>{const_cast<bxObjectWithProperties*>(focused)});
+    List().ClickRow(4, false, true);
+    EXPECT_EQ(List().GetSelectedRows(), (std::vector<long>{3, 4})) << "from the focused note's row 3 to row 4";
 }
 
 } // namespace

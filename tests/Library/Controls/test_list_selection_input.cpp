@@ -6,18 +6,20 @@
 #include <functional>
 #include <set>
 #include <wx/msgdlg.h>
+#include <wx/settings.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 
 #include "Library/Controls/bxFilterList.h"
-#include "Library/Object/bxPool.h"
-#include "Library/PropertyGridBaseClasses/bxPropertyGrid.h"
+#include "Library/Collections/bxPool.h"
+#include "Library/Controls/bxPropertyGrid.h"
 #include "app/qvGlobals.h"
 #include "app/qvMainFrame.h"
 #include "log/qvEntry.h"
 #include "log/qvLogFile.h"
 #include "tests/gui_input.h"
 #include "tests/gui_support.h"
+#include "tests/screen_pixel.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -66,7 +68,34 @@ protected:
     virtual int Notes() const { return 60; }
     bxBaseListPropertyGrid* List() const { return m_Frame->GetEntryPane()->GetList(); }
 
-    // As the toolkit's list has them, row by row.
+public:
+
+    // As the list draws them: the row's background in the highlight colour.
+    bool LooksHighlighted(long row) const
+    {
+        wxRect rect;
+        if (!List()->GetItemRect(row, rect))
+            return false;
+        // At the end of the first cell, where its text never reaches.
+        const wxPoint inCell(List()->GetColumnWidth(0) - 4, rect.height / 2);
+        const wxColour colour = ScreenPixel(List()->ClientToScreen(rect.GetPosition() + inCell));
+        // The focused row's frame may be drawn over it: near enough.
+        const wxColour highlight = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+        return std::abs(colour.Red() - highlight.Red()) < 24 && std::abs(colour.Green() - highlight.Green()) < 24 &&
+               std::abs(colour.Blue() - highlight.Blue()) < 24;
+    }
+    // The rows in view that look highlighted are those the list has
+    // selected.
+    bool DrawnAsSelected() const
+    {
+        const long top = List()->GetTopItem();
+        const long end = std::min<long>(top + List()->GetCountPerPage(), List()->GetItemCount());
+        for (long row = top; row < end; ++row)
+            if (LooksHighlighted(row) != List()->IsRowSelected(row))
+                return false;
+        return true;
+    }
+    // As the list has them, row by row.
     ObjectSet Highlighted() const
     {
         ObjectSet rows;
@@ -88,7 +117,7 @@ protected:
         const bxObjectList& shown = g_PropertyGrid->GetObjects();
         return ObjectSet(shown.begin(), shown.end());
     }
-    long FocusedRow() const { return List()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED); }
+    long FocusedRow() const { return List()->GetFocusedRow(); }
     bool FocusedAt(long row) const { return FocusedRow() == row; }
     ObjectSet RowObjects(long first, long last) const
     {
@@ -180,47 +209,83 @@ TEST_F(ListSelectionInputTest, AFilterChangeKeepsTheSelectedNotesThatStillPassAn
         << " selected";
 }
 
-// Shift ranges grow from the row last clicked or moved to, shrink back
-// towards it and cross it, by key and by click, among rows highlighted
-// otherwise; the notes follow every step.
-TEST_F(ListSelectionInputTest, ShiftRangesByKeyAndClickMoveFromTheirAnchor)
+using Spans = std::vector<std::pair<long, long>>;
+
+// A user's step: an input, and the rows highlighted afterwards.
+struct GestureStep
+{
+    const char* what;
+    std::function<std::vector<std::string>()> input;
+    std::function<Spans()> expected;
+};
+
+// The list's own rules (those of file managers): a click selects a row
+// alone, Ctrl+click turns it over, Shift+click and Shift with a move key
+// select the rows from the anchor alone, Ctrl with a move key moves the
+// focus only, Space turns the focused row over. After every step the
+// highlighted rows, the notes selected and the grid agree, and the rows in
+// view are drawn highlighted exactly where selected.
+std::vector<GestureStep> Gestures(const ListSelectionInputTest& test, long rowCount, long page)
+{
+    const auto click = [&test](long row, const char* modifier) {
+        return [&test, row, modifier] { return test.ClickRowWith(row, modifier); };
+    };
+    const auto key = [](const char* keys) {
+        return [keys] { return std::vector<std::string>{"key", "--delay", "20", keys}; };
+    };
+    const auto spans = [](Spans s) { return [s] { return s; }; };
+    const long pageEnd = 11 + page - 1;
+    const long last = rowCount - 1;
+    return {
+        {"click on 10", click(10, ""), spans({{10, 10}})},
+        {"Shift+Down", key("shift+Down"), spans({{10, 11}})},
+        {"Shift+Down", key("shift+Down"), spans({{10, 12}})},
+        {"Shift+Up", key("shift+Up"), spans({{10, 11}})},
+        {"Shift+Up to the anchor", key("shift+Up"), spans({{10, 10}})},
+        {"Shift+Up past the anchor", key("shift+Up"), spans({{9, 10}})},
+        {"Ctrl+Down: the focus alone", key("ctrl+Down"), spans({{9, 10}})},
+        {"Ctrl+Down again", key("ctrl+Down"), spans({{9, 10}})},
+        {"Space turns 11 on", key("space"), spans({{9, 11}})},
+        {"Shift+Page Down: the anchor's range alone", key("shift+Page_Down"), spans({{10, pageEnd}})},
+        {"Shift+Home", key("shift+Home"), spans({{0, 10}})},
+        {"Ctrl+click on 20", click(20, "ctrl"), spans({{0, 10}, {20, 20}})},
+        {"Shift+click on 15: from the anchor 20, alone", click(15, "shift"), spans({{15, 20}})},
+        {"Ctrl+Shift+click on 3 adds 3 to 20", click(3, "ctrl+shift"), spans({{3, 20}})},
+        {"Ctrl+click on 8 takes it out", click(8, "ctrl"), spans({{3, 7}, {9, 20}})},
+        {"Ctrl+A", key("ctrl+a"), spans({{0, last}})},
+        {"click on 5 after Ctrl+A", click(5, ""), spans({{5, 5}})},
+        {"Shift+End", key("shift+End"), spans({{5, last}})},
+        {"Up from the keypad", key("KP_Up"), spans({{last - 1, last - 1}})},
+        {"Shift+Up", key("shift+Up"), spans({{last - 2, last - 1}})},
+    };
+}
+
+void RunGestures(ListSelectionInputTest& test, const std::vector<GestureStep>& steps,
+                 const std::function<bool(const Spans&)>& inStep)
+{
+    UserScript script;
+    script.When("the list", [] { return true; }, steps.front().input);
+    for (size_t i = 0; i + 1 < steps.size(); ++i) {
+        const Spans expected = steps[i].expected();
+        script.When(steps[i].what, [expected, &inStep] { return inStep(expected); }, steps[i + 1].input);
+    }
+    RunScript(script);
+    const Spans last = steps.back().expected();
+    EXPECT_TRUE(WaitFor([&] { return inStep(last); })) << steps.back().what;
+    (void)test;
+}
+
+TEST_F(ListSelectionInputTest, GesturesSelectByTheListsOwnRules)
 {
     const long page = List()->GetCountPerPage();
     ASSERT_GT(page, 2);
     ASSERT_LT(11 + page - 1, 59);
-    const auto rows = [this](std::initializer_list<std::pair<long, long>> spans) {
+    RunGestures(*this, Gestures(*this, List()->GetItemCount(), page), [this](const Spans& spans) {
         ObjectSet objects;
         for (const auto& [first, last] : spans)
             objects.merge(RowObjects(first, last));
-        return objects;
-    };
-    const long pageEnd = 11 + page - 1;
-    UserScript script;
-    script.When("the list", [] { return true; }, [this] { return ClickRow(10, false); })
-        .Key("row 10, the anchor", [&] { return InStep(rows({{10, 10}})); }, "shift+Down")
-        .Key("rows 10 to 11", [&] { return InStep(rows({{10, 11}})); }, "shift+Down")
-        .Key("rows 10 to 12", [&] { return InStep(rows({{10, 12}})); }, "shift+Up")
-        .Key("back to 11", [&] { return InStep(rows({{10, 11}})); }, "shift+Up")
-        .Key("back to the anchor", [&] { return InStep(rows({{10, 10}})); }, "shift+Up")
-        .Key("rows 9 to 10, past the anchor", [&] { return InStep(rows({{9, 10}})); }, "ctrl+Down")
-        .Key("the focus alone on 10", [&] { return FocusedAt(10) && InStep(rows({{9, 10}})); }, "ctrl+Down")
-        .Key("the focus alone on 11", [&] { return FocusedAt(11) && InStep(rows({{9, 10}})); }, "space")
-        .Key("row 11 turned on", [&] { return InStep(rows({{9, 11}})); }, "shift+Page_Down")
-        .Key("a page on from the anchor", [&] { return InStep(rows({{9, pageEnd}})); }, "shift+Home")
-        .When("across the anchor to the top", [&] { return InStep(rows({{0, 10}})); },
-              [this] { return ClickRowWith(20, "ctrl"); })
-        .When("row 20 in, the new anchor", [&] { return InStep(rows({{0, 10}, {20, 20}})); },
-              [this] { return ClickRow(15, true); })
-        .When("rows 15 to 20", [&] { return InStep(rows({{0, 10}, {15, 20}})); },
-              [this] { return ClickRow(18, true); })
-        .When("back to 18", [&] { return InStep(rows({{0, 10}, {18, 20}})); },
-              [this] { return ClickRow(5, false); })
-        .Key("row 5 alone, a highlighted row clicked", [&] { return InStep(rows({{5, 5}})); }, "shift+End")
-        .Key("rows 5 to the end", [&] { return InStep(rows({{5, 59}})); }, "KP_Up")
-        .Key("row 58 alone, the new anchor", [&] { return InStep(rows({{58, 58}})); }, "shift+Up");
-    RunScript(script);
-    EXPECT_TRUE(WaitFor([&] { return InStep(rows({{57, 58}})); })) << "Shift+Up from the keypad's anchor";
-    EXPECT_EQ(List()->GetFollowMisses(), 0u) << "the notes followed the toolkit's every step";
+        return InStep(objects) && DrawnAsSelected();
+    });
 }
 
 // Typing into the list goes to the next row whose first cell (the
@@ -288,8 +353,8 @@ class LargeListSelectionInputTest : public ListSelectionInputTest
 {
 protected:
     int Notes() const override { return 100000; }
-    // The rows from first to last as the toolkit has them, and their
-    // objects, agree with expected (true for highlighted).
+    // The rows from first to last as the list has them, and their objects,
+    // agree with expected (true for highlighted).
     void ExpectRows(long first, long last, const std::function<bool(long)>& expected) const
     {
         for (long row = first; row <= last; ++row) {
@@ -308,14 +373,14 @@ protected:
             .Type("the caret in the filter field", [filter] { return HasFocus(filter); }, "lamp", 30)
             .When("the lamp notes", [&] { return List()->GetItemCount() == all / 2; },
                   [this] { return ClickRow(1, false); })
-            .Key("one lamp note", [&] { return List()->GetSelectedItemCount() == 1; }, "ctrl+a")
-            .When("every lamp note", [&] { return List()->GetSelectedItemCount() == all / 2; },
+            .Key("one lamp note", [&] { return static_cast<long>(List()->GetSelectedRowCount()) == 1; }, "ctrl+a")
+            .When("every lamp note", [&] { return static_cast<long>(List()->GetSelectedRowCount()) == all / 2; },
                   [filter] { return ClickOn(filter); })
             .When("the filter field again", [filter] { return HasFocus(filter); },
                   std::vector<std::string>{"key", "--delay", "20", "ctrl+a", "BackSpace"});
         RunScript(select);
         ASSERT_TRUE(WaitFor([&] { return List()->GetItemCount() == all; }, 5000));
-        ASSERT_EQ(List()->GetSelectedItemCount(), all / 2);
+        ASSERT_EQ(static_cast<long>(List()->GetSelectedRowCount()), all / 2);
         ExpectRows(0, 20, IsLampRow);
     }
     static bool IsLampRow(long row) { return row % 2 == 0; }
@@ -337,62 +402,84 @@ TEST_F(LargeListSelectionInputTest, CtrlAndShiftClicksAmongManyHighlightedRowsAr
     HighlightEveryLampNote();
     const int all = Notes();
 
-    // Ctrl+click puts row 3 in; Shift+click adds rows 3 to 12.
+    // Ctrl+click puts row 3 in; Ctrl+Shift+click adds rows 3 to 12.
     wxStopWatch clicks;
     UserScript toggles;
     toggles.When("the whole list", [] { return true; }, [this] { return ClickRowWith(3, "ctrl"); })
-        .When("row 3 in", [&] { return List()->GetObject(3)->IsSelected(); }, [this] { return ClickRow(12, true); });
+        .When("row 3 in", [&] { return List()->GetObject(3)->IsSelected(); }, [this] { return ClickRowWith(12, "ctrl+shift"); });
     RunScript(toggles);
     ASSERT_TRUE(WaitFor([&] { return List()->GetObject(11)->IsSelected(); }));
     // Whatever the clicks left to do is done by the time this comes back.
     wxTheApp->Yield(true);
     EXPECT_LT(clicks.Time(), 1500) << "ms for the two clicks";
     ExpectRows(0, 20, [&](long row) { return IsLampRow(row) || (row >= 3 && row <= 12); });
-    EXPECT_EQ(List()->GetSelectedItemCount(), all / 2 + 5);
+    EXPECT_EQ(static_cast<long>(List()->GetSelectedRowCount()), all / 2 + 5);
     EXPECT_EQ(SelectedNotes(), static_cast<size_t>(all / 2 + 5));
 }
 
 TEST_F(LargeListSelectionInputTest, KeysAmongManyHighlightedRowsAreAnsweredAtOnce)
 {
     HighlightEveryLampNote();
-    // From row 3, clicked with Ctrl: Shift+Down twice (rows 3 to 5), Shift+Up
-    // three times (back past the anchor to row 2: rows 4 and 5 go off,
-    // though row 4 is a lamp note), Ctrl+Down twice (the focus alone to row
-    // 4), Space (row 4 on again), and a letter no row begins with.
+    // From row 3, clicked with Ctrl: Ctrl+Shift+Down twice (rows 3 to 5
+    // added), Ctrl+Down twice (the focus alone to row 7), Space (row 7 on),
+    // and a letter no row begins with.
     const auto both = [this](long row, bool on) {
         return List()->IsRowSelected(row) == on && List()->GetObject(row)->IsSelected() == on;
     };
     wxStopWatch keys;
     UserScript script;
     script.When("the whole list", [] { return true; }, [this] { return ClickRowWith(3, "ctrl"); })
-        .Key("row 3 in", [&] { return both(3, true); }, "shift+Down")
-        .Key("rows 3 to 4", [&] { return FocusedAt(4); }, "shift+Down")
-        .Key("rows 3 to 5", [&] { return FocusedAt(5) && both(5, true); }, "shift+Up")
-        .Key("back to 4", [&] { return FocusedAt(4) && both(5, false); }, "shift+Up")
-        .Key("back to 3", [&] { return FocusedAt(3) && both(4, false); }, "shift+Up")
-        .Key("rows 2 to 3", [&] { return FocusedAt(2); }, "ctrl+Down")
-        .Key("the focus on 3", [&] { return FocusedAt(3); }, "ctrl+Down")
-        .Key("the focus on 4", [&] { return FocusedAt(4); }, "space")
-        .Key("row 4 on again", [&] { return both(4, true); }, "z");
+        .Key("row 3 in", [&] { return both(3, true); }, "ctrl+shift+Down")
+        .Key("rows 3 to 4", [&] { return FocusedAt(4); }, "ctrl+shift+Down")
+        .Key("rows 3 to 5", [&] { return FocusedAt(5) && both(5, true); }, "ctrl+Down")
+        .Key("the focus on 6", [&] { return FocusedAt(6); }, "ctrl+Down")
+        .Key("the focus on 7", [&] { return FocusedAt(7); }, "space")
+        .Key("row 7 on", [&] { return both(7, true); }, "z");
     RunScript(script);
     wxTheApp->Yield(true);
-    EXPECT_LT(keys.Time(), 2500) << "ms for a click and nine keys, one by one";
-    ExpectRows(0, 20, [](long row) { return IsLampRow(row) || row == 3; });
-    EXPECT_EQ(FocusedRow(), 4);
-    EXPECT_EQ(List()->GetSelectedItemCount(), Notes() / 2 + 1);
-    EXPECT_EQ(SelectedNotes(), static_cast<size_t>(Notes() / 2 + 1));
+    EXPECT_LT(keys.Time(), 2500) << "ms for a click and six keys, one by one";
+    ExpectRows(0, 20, [](long row) { return IsLampRow(row) || row == 3 || row == 5 || row == 7; });
+    EXPECT_EQ(FocusedRow(), 7);
+    EXPECT_EQ(static_cast<long>(List()->GetSelectedRowCount()), Notes() / 2 + 3);
+    EXPECT_EQ(SelectedNotes(), static_cast<size_t>(Notes() / 2 + 3));
 
-    // A plain click on one of the highlighted rows leaves it alone once the
-    // button comes up; meanwhile nothing reads the rows back.
+    // A plain click on one of the highlighted rows leaves it alone.
     wxStopWatch click;
     UserScript hold;
     hold.When("the list", [] { return true; }, [this] { return HoldClickRow(6); });
     RunScript(hold);
-    ASSERT_TRUE(WaitFor([&] { return List()->GetSelectedItemCount() == 1 && SelectedNotes() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return static_cast<long>(List()->GetSelectedRowCount()) == 1 && SelectedNotes() == 1; }));
     wxTheApp->Yield(true);
     EXPECT_LT(click.Time(), 700) << "ms for a click held 200 ms";
     ExpectRows(0, 20, [](long row) { return row == 6; });
-    EXPECT_EQ(List()->GetFollowMisses(), 0u);
+}
+
+// The same gestures over 100,000 notes: every note of the range is
+// compared, the rows by the list, the notes by themselves, and the grid.
+TEST_F(LargeListSelectionInputTest, GesturesSelectByTheListsOwnRules)
+{
+    const long rowCount = List()->GetItemCount();
+    ASSERT_EQ(rowCount, Notes());
+    const std::vector<GestureStep> steps = Gestures(*this, rowCount, List()->GetCountPerPage());
+    wxStopWatch watch;
+    RunGestures(*this, steps, [this](const Spans& spans) {
+        size_t expected = 0;
+        for (const auto& [first, last] : spans)
+            expected += static_cast<size_t>(last - first + 1);
+        if (List()->GetSelectedRowCount() != expected || g_PropertyGrid->GetObjects().size() != expected)
+            return false;
+        for (const auto& [first, last] : spans)
+            for (long row = first; row <= last; ++row)
+                if (!List()->IsRowSelected(row) || !List()->GetObject(row)->IsSelected())
+                    return false;
+        const ObjectSet grid = InGrid();
+        for (const auto& [first, last] : spans)
+            for (long row = first; row <= last; ++row)
+                if (!grid.count(List()->GetObject(row)))
+                    return false;
+        return SelectedNotes() == expected && DrawnAsSelected();
+    });
+    EXPECT_LT(watch.Time(), 20 * 1000) << "ms for " << steps.size() << " gestures";
 }
 
 } // namespace

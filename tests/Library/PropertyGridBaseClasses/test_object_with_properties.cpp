@@ -164,9 +164,9 @@ TEST(ObjectWithProperties, ManyDistinctDescriptionsStayApart)
 TEST(ObjectWithProperties, ObjectsMadeAlikeKeepTheirOwnGridAndShape)
 {
     const Fixture prototype;
-    auto* gridA = reinterpret_cast<bxPropertyGrid*>(uintptr_t(0x1000));
-    auto* gridB = reinterpret_cast<bxPropertyGrid*>(uintptr_t(0x2000));
-    auto makeHalf = [&](bxPropertyGrid* first, bxPropertyGrid* second) {
+    auto* gridA = reinterpret_cast<bxObjectDisplay*>(uintptr_t(0x1000));
+    auto* gridB = reinterpret_cast<bxObjectDisplay*>(uintptr_t(0x2000));
+    auto makeHalf = [&](bxObjectDisplay* first, bxObjectDisplay* second) {
         std::vector<std::unique_ptr<Fixture>> made;
         for (int i = 0; i < 2000; ++i) {
             made.push_back(std::make_unique<Fixture>());

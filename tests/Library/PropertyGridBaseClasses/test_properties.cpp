@@ -4,7 +4,7 @@
 #include <vector>
 #include <wx/xml/xml.h>
 
-#include "Library/Object/bxPool.h"
+#include "Library/Collections/bxPool.h"
 #include "Library/PropertyGridBaseClasses/bxObjectWithProperties.h"
 #include "Library/PropertyGridBaseClasses/bxScalarProperties.h"
 

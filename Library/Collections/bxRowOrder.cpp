@@ -1,4 +1,4 @@
-#include "Library/Object/bxRowOrder.h"
+#include "Library/Collections/bxRowOrder.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,7 +9,7 @@
 
 #include "Library/Object/bxInParts.h"
 #include "Library/Object/bxLargeBuffer.h"
-#include "Library/Object/bxObjectSequence.h"
+#include "Library/Collections/bxObjectSequence.h"
 #include "Library/PropertyGridBaseClasses/bxObjectWithProperties.h"
 #include "Library/PropertyGridBaseClasses/bxTextCompare.h"
 

@@ -9,7 +9,7 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
-#include "Library/Object/bxObjectSequence.h"
+#include "Library/Collections/bxObjectSequence.h"
 #include "Library/PropertyGridBaseClasses/bxObjectWithProperties.h"
 
 // One term of a filter group: key OP value.

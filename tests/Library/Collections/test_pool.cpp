@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "Library/Object/bxPool.h"
+#include "Library/Collections/bxPool.h"
 #include "Library/PropertyGridBaseClasses/bxScalarProperties.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Library/Object/bxObjectSequence.h"
+#include "Library/Collections/bxObjectSequence.h"
 
 #include "Library/Object/bxBlockAllocator.h"
 #include "Library/PropertyGridBaseClasses/bxProperty.h"

@@ -1,4 +1,4 @@
-#include "Library/Object/bxFilter.h"
+#include "Library/Collections/bxFilter.h"
 
 #include <wx/intl.h>
 

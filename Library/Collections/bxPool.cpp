@@ -1,8 +1,8 @@
-#include "Library/Object/bxPool.h"
+#include "Library/Collections/bxPool.h"
 
 #include <unordered_set>
 
-#include "Library/Object/bxFilter.h"
+#include "Library/Collections/bxFilter.h"
 #include "Library/PropertyGridBaseClasses/bxText.h"
 #include "Library/PropertyGridBaseClasses/bxTextCompare.h"
 
@@ -60,6 +60,13 @@ void bxPool::Remove(bxObjectWithProperties* object, bool notify, bool firstOnly,
     }
     if (deleteObject && removed)
         delete object;
+}
+
+void bxPool::VisitObjects(const std::function<bool(const bxObjectWithProperties&)>& visit) const
+{
+    for (const bxObjectWithProperties* object : m_Contents)
+        if (!visit(*object))
+            return;
 }
 
 void bxPool::Clear(bool notify, bool deleteObjects, bool deselect)

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "Library/Object/bxFilter.h"
-#include "Library/Object/bxPool.h"
+#include "Library/Collections/bxFilter.h"
+#include "Library/Collections/bxPool.h"
 #include "log/qvEntry.h"
 
 namespace {

@@ -8,8 +8,9 @@
 #include <vector>
 #include <wx/arrstr.h>
 
-#include "Library/Object/bxObjectSequence.h"
+#include "Library/Collections/bxObjectSequence.h"
 #include "Library/Object/bxObjectWithReference.h"
+#include "Library/PropertyGridBaseClasses/bxObjectSet.h"
 #include "Library/PropertyGridBaseClasses/bxObjectWithProperties.h"
 
 class bxFilter;
@@ -28,11 +29,13 @@ enum {
 using bxObjectWithPropertiesPool = std::vector<bxObjectWithProperties*>;
 
 // An ordered collection of objects that tells its referrers of every change.
-class bxPool : public bxObjectWithReference
+class bxPool : public bxObjectWithReference, public bxObjectSet
 {
 public:
     explicit bxPool(int capacity = 2147483647);
     ~bxPool() override;
+
+    void VisitObjects(const std::function<bool(const bxObjectWithProperties&)>& visit) const override;
 
     const bxObjectSequence& GetObjects() const { return m_Contents; }
     size_t GetCount() const { return m_Contents.size(); }

@@ -8,16 +8,21 @@
 #include <wx/propgrid/propgrid.h>
 #include <wx/timer.h>
 
+#include "Library/PropertyGridBaseClasses/bxObjectDisplay.h"
+#include "Library/PropertyGridBaseClasses/bxSelectionSource.h"
+
 class bxObjectWithProperties;
 class bxUndoStack;
 
 using bxObjectList = std::vector<bxObjectWithProperties*>;
 
 // The editor of the object library: shows the properties of the objects
-// that are selected and writes edits back into them. Objects add and remove
-// themselves as their selection changes; the grid follows them as a
-// referrer and rebuilds itself on a 100 ms timer when something changed.
-class bxPropertyGrid : public wxPropertyGrid
+// that are selected and writes edits back into them. It follows the
+// selection of a view (a list), asking it for the selected objects once told
+// of a change; objects that no view shows add and remove themselves as their
+// selection changes. It rebuilds itself on a 100 ms timer when something
+// changed.
+class bxPropertyGrid : public wxPropertyGrid, public bxSelectionFollower, public bxObjectDisplay
 {
 public:
     bxPropertyGrid();
@@ -25,10 +30,14 @@ public:
                    const wxString& name);
     ~bxPropertyGrid() override;
 
-    virtual void AddObject(bxObjectWithProperties* object);
-    virtual bool RemoveObject(bxObjectWithProperties* object, bool dropReference);
-    // Called by a bound object's destructor while the grid lists it.
-    void ForgetDestroyedObject(bxObjectWithProperties* object);
+    // Shows the objects selected in source from now on (null: none).
+    void FollowSelectionOf(bxSelectionSource* source);
+    void SelectionChanged(bxSelectionSource& source) override;
+    void SelectionSourceGone(bxSelectionSource& source) override;
+
+    void AddObject(bxObjectWithProperties* object) override;
+    bool RemoveObject(bxObjectWithProperties* object, bool dropReference) override;
+    void ForgetDestroyedObject(bxObjectWithProperties* object) override;
 
     const bxObjectList& GetObjects() const { return Objects(); }
     bool IsRebuildNeeded() const { return m_RebuildNeeded; }
@@ -62,12 +71,19 @@ private:
     bool IsBound(const bxObjectWithProperties* object) const;
     using wxPropertyGrid::IsShown; // the window's own, next to the one for objects
     bool IsShown(const bxObjectWithProperties* object) const;
-    // The shown objects in the order they came (compacted on demand).
+    // The shown objects: the source's selection, then those that came by
+    // themselves.
     const bxObjectList& Objects() const;
+    // Those that came by themselves, in the order they came (compacted on
+    // demand).
+    const bxObjectList& OwnObjects() const;
 
+    bxSelectionSource* m_Source = nullptr;
+    mutable bool m_SourceChanged = false;
+    mutable bxObjectList m_Shown;
     mutable bxObjectList m_Objects;
     mutable size_t m_StaleEntries = 0;
-    std::unordered_set<const bxObjectWithProperties*> m_Shown;
+    std::unordered_set<const bxObjectWithProperties*> m_Unbound;
     int m_ViewStartX = 0;
     int m_ViewStartY = 0;
     wxPGProperty* m_LastProperty = nullptr;

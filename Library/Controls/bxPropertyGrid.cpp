@@ -1,4 +1,4 @@
-#include "Library/PropertyGridBaseClasses/bxPropertyGrid.h"
+#include "Library/Controls/bxPropertyGrid.h"
 
 #include <algorithm>
 #include <vector>
@@ -59,7 +59,9 @@ bxPropertyGrid::bxPropertyGrid(wxWindow* parent, wxWindowID id, const wxPoint& p
 bxPropertyGrid::~bxPropertyGrid()
 {
     m_Timer.Stop();
-    for (bxObjectWithProperties* object : Objects()) {
+    if (m_Source)
+        m_Source->RemoveSelectionFollower(this);
+    for (bxObjectWithProperties* object : OwnObjects()) {
         if (IsBound(object))
             object->SetGridEntry(bxObjectWithProperties::GridEntry::None);
         else
@@ -71,13 +73,39 @@ bxPropertyGrid::~bxPropertyGrid()
 // themselves; others are looked up in m_Shown and followed as a referrer.
 bool bxPropertyGrid::IsBound(const bxObjectWithProperties* object) const
 {
-    return object->GetGrid() == this;
+    return object->GetGrid() == static_cast<const bxObjectDisplay*>(this);
 }
 
 bool bxPropertyGrid::IsShown(const bxObjectWithProperties* object) const
 {
     return IsBound(object) ? object->GetGridEntry() == bxObjectWithProperties::GridEntry::Shown
-                           : m_Shown.count(object) > 0;
+                           : m_Unbound.count(object) > 0;
+}
+
+void bxPropertyGrid::FollowSelectionOf(bxSelectionSource* source)
+{
+    if (m_Source)
+        m_Source->RemoveSelectionFollower(this);
+    m_Source = source;
+    if (m_Source)
+        m_Source->AddSelectionFollower(this);
+    m_SourceChanged = true;
+    m_RebuildNeeded = true;
+}
+
+void bxPropertyGrid::SelectionChanged(bxSelectionSource&)
+{
+    m_SourceChanged = true;
+    m_RebuildNeeded = true;
+}
+
+void bxPropertyGrid::SelectionSourceGone(bxSelectionSource& source)
+{
+    if (m_Source != &source)
+        return;
+    m_Source = nullptr;
+    m_Shown.clear();
+    m_RebuildNeeded = true;
 }
 
 void bxPropertyGrid::AddObject(bxObjectWithProperties* object)
@@ -88,16 +116,17 @@ void bxPropertyGrid::AddObject(bxObjectWithProperties* object)
             return;
         // A stale entry of this object must not come back beside the new one.
         if (object->GetGridEntry() == Entry::Stale)
-            Objects();
+            OwnObjects();
         object->SetGridEntry(Entry::Shown);
     } else {
-        if (!m_Shown.insert(object).second)
+        if (!m_Unbound.insert(object).second)
             return;
         if (m_StaleEntries > 0)
-            Objects();
+            OwnObjects();
         object->AddReference(this);
     }
     m_Objects.push_back(object);
+    m_SourceChanged = true;
     m_RebuildNeeded = true;
 }
 
@@ -117,10 +146,11 @@ bool bxPropertyGrid::Forget(bxObjectWithProperties* object)
         if (object->GetGridEntry() != Entry::Shown)
             return false;
         object->SetGridEntry(Entry::Stale);
-    } else if (!m_Shown.erase(object)) {
+    } else if (!m_Unbound.erase(object)) {
         return false;
     }
     ++m_StaleEntries;
+    m_SourceChanged = true;
     m_RebuildNeeded = true;
     return true;
 }
@@ -129,10 +159,23 @@ void bxPropertyGrid::ForgetDestroyedObject(bxObjectWithProperties* object)
 {
     Forget(object);
     // The list must not keep the address of an object that is gone.
-    Objects();
+    OwnObjects();
 }
 
 const bxObjectList& bxPropertyGrid::Objects() const
+{
+    if (!m_Source)
+        return OwnObjects();
+    if (m_SourceChanged) {
+        m_SourceChanged = false;
+        m_Shown = m_Source->GetSelectedObjects();
+        const bxObjectList& own = OwnObjects();
+        m_Shown.insert(m_Shown.end(), own.begin(), own.end());
+    }
+    return m_Shown;
+}
+
+const bxObjectList& bxPropertyGrid::OwnObjects() const
 {
     using Entry = bxObjectWithProperties::GridEntry;
     if (m_StaleEntries > 0) {
@@ -383,7 +426,7 @@ void bxPropertyGrid::OnObjectDeleted(wxCommandEvent& event)
 {
     // An object followed as a referrer is being destroyed: drop it.
     auto* object = static_cast<bxObjectWithProperties*>(event.GetEventObject());
-    if (m_Shown.erase(object)) {
+    if (m_Unbound.erase(object)) {
             m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), object), m_Objects.end());
         m_RebuildNeeded = true;
     }

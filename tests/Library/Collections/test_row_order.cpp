@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Library/Object/bxRowOrder.h"
+#include "Library/Collections/bxRowOrder.h"
 #include "Library/PropertyGridBaseClasses/bxTextCompare.h"
 #include "log/qvEntry.h"
 
