@@ -16,14 +16,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(bxButtonEnumProperty, wxEnumProperty);
 
 namespace {
 
-int IndexOfValue(const wxPGChoices& choices, long long value)
-{
-    for (unsigned i = 0; i < choices.GetCount(); ++i)
-        if (choices[i].GetValue() == value)
-            return static_cast<int>(i);
-    return -1;
-}
-
 bool ReadWholeInteger(const wxString& text, long long& value)
 {
     const std::string bytes = bxToUtf8(text);
@@ -34,27 +26,28 @@ bool ReadWholeInteger(const wxString& text, long long& value)
 
 } // namespace
 
-// ---------------------------------------------------------------- enum
+// ---------------------------------------------------------------- choices
 
-bxEnumProperty::bxEnumProperty()
-{
-}
-
-bxEnumProperty::~bxEnumProperty()
-{
-    ForgetUndoRecords();
-}
-
-void bxEnumProperty::FillChoices()
+void bxChoiceProperty::FillChoices()
 {
     if (GetOwner())
         GetOwner()->FillChoices(this, m_Choices);
 }
 
+int bxChoiceProperty::IndexOfValue(long long value) const
+{
+    for (unsigned i = 0; i < m_Choices.GetCount(); ++i)
+        if (m_Choices[i].GetValue() == value)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// ---------------------------------------------------------------- enum
+
 wxPGProperty* bxEnumProperty::AddPropertyToPropertyGrid(wxPropertyGrid* grid)
 {
     FillChoices();
-    auto* property = new wxEnumProperty(GetLabel(), GetName(), m_Choices, m_Value);
+    auto* property = new wxEnumProperty(GetLabel(), GetName(), m_Choices, m_Value.Value);
     if (grid)
         grid->Append(property);
     return property;
@@ -63,10 +56,11 @@ wxPGProperty* bxEnumProperty::AddPropertyToPropertyGrid(wxPropertyGrid* grid)
 void bxEnumProperty::SaveToXml(wxXmlNode* element)
 {
     if (!m_ByLabel) {
-        bxSetXmlAttribute(element, GetXmlName(), wxString::Format("%d", m_Value));
+        bxSetXmlAttribute(element, GetXmlName(), wxString::Format("%d", m_Value.Value));
         return;
     }
-    const int at = m_Value >= 0 && static_cast<unsigned>(m_Value) < m_Choices.GetCount() ? m_Value : -1;
+    const bool within = m_Value.Value >= 0 && static_cast<unsigned>(m_Value.Value) < m_Choices.GetCount();
+    const int at = within ? m_Value.Value : -1;
     bxSetXmlAttribute(element, GetXmlName(), at >= 0 ? m_Choices[static_cast<unsigned>(at)].GetText() : wxString());
 }
 
@@ -74,22 +68,12 @@ bool bxEnumProperty::SetValueFromGrid(wxPGProperty* gridProperty, bxProperty*)
 {
     wxVariant value = gridProperty->GetValue();
     if (m_ByLabel) {
-        const int index = IndexOfValue(m_Choices, bxVariantToInteger(value));
+        const int index = IndexOfValue(bxVariantToInteger(value));
         value = index >= 0 ? wxVariant(m_Choices[static_cast<unsigned>(index)].GetText()) : wxVariant(wxString());
     }
     SetValue(value);
     return false;
 }
-
-void* bxEnumProperty::CloneValue() { return new State{m_Value, m_Index, m_Label}; }
-void bxEnumProperty::RestoreValue(void* copy)
-{
-    const State& state = *static_cast<State*>(copy);
-    m_Value = state.Value;
-    m_Index = state.Index;
-    m_Label = state.Label;
-}
-void bxEnumProperty::DeleteValue(void* copy) { delete static_cast<State*>(copy); }
 
 void bxEnumProperty::SetValue(const wxVariant& value, int)
 {
@@ -103,21 +87,21 @@ void bxEnumProperty::SetValue(const wxVariant& value, int)
             if (m_Choices[i].GetText() == label)
                 found = static_cast<int>(i);
     } else {
-        found = IndexOfValue(m_Choices, bxVariantToInteger(value));
+        found = IndexOfValue(bxVariantToInteger(value));
     }
-    const int oldValue = m_Value, oldIndex = m_Index;
+    const int oldValue = m_Value.Value, oldIndex = m_Value.Index;
     if (found >= 0) {
-        m_Index = found;
-        m_Value = m_Choices[static_cast<unsigned>(found)].GetValue();
-        m_Label = m_Choices[static_cast<unsigned>(found)].GetText();
+        m_Value.Index = found;
+        m_Value.Value = m_Choices[static_cast<unsigned>(found)].GetValue();
+        m_Value.Text = m_Choices[static_cast<unsigned>(found)].GetText();
     } else {
-        m_Index = 0;
+        m_Value.Index = 0;
         if (m_Choices.GetCount() > 0) {
-            m_Value = m_Choices[0].GetValue();
-            m_Label = m_Choices[0].GetText();
+            m_Value.Value = m_Choices[0].GetValue();
+            m_Value.Text = m_Choices[0].GetText();
         }
     }
-    if (m_Value != oldValue || m_Index != oldIndex)
+    if (m_Value.Value != oldValue || m_Value.Index != oldIndex)
         SetChanged(true);
 }
 
@@ -125,32 +109,19 @@ void bxEnumProperty::UpdateGridProperty(wxPGProperty* gridProperty)
 {
     if (!gridProperty || gridProperty->GetValue().IsNull())
         return;
-    if (bxVariantToInteger(gridProperty->GetValue()) != m_Value)
+    if (bxVariantToInteger(gridProperty->GetValue()) != m_Value.Value)
         gridProperty->SetValue(wxVariant());
 }
 
-wxString bxEnumProperty::GetValueAsString(int) const { return wxString::Format("%d", m_Value); }
-wxString bxEnumProperty::GetDisplayString() const { return m_Label; }
+wxString bxEnumProperty::GetValueAsString(int) const { return wxString::Format("%d", m_Value.Value); }
 int bxEnumProperty::Compare(const bxProperty& other) const
 {
     const int theirs = other.GetValueAsInt();
-    return m_Value < theirs ? -1 : (m_Value > theirs ? 1 : 0);
+    return m_Value.Value < theirs ? -1 : (m_Value.Value > theirs ? 1 : 0);
 }
-int bxEnumProperty::GetValueAsInt() const { return m_Value; }
-wxVariant bxEnumProperty::GetValue() const { return wxVariant(static_cast<long>(m_Value)); }
-bool bxEnumProperty::IsNumeric() const { return true; }
-double bxEnumProperty::GetValueAsDouble() const { return m_Value; }
+wxVariant bxEnumProperty::GetValue() const { return wxVariant(static_cast<long>(m_Value.Value)); }
 
 // ---------------------------------------------------------------- edit enum
-
-bxEditEnumProperty::bxEditEnumProperty()
-{
-}
-
-bxEditEnumProperty::~bxEditEnumProperty()
-{
-    ForgetUndoRecords();
-}
 
 void bxEditEnumProperty::SetRange(int minimum, int maximum)
 {
@@ -160,11 +131,10 @@ void bxEditEnumProperty::SetRange(int minimum, int maximum)
 
 wxPGProperty* bxEditEnumProperty::AddPropertyToPropertyGrid(wxPropertyGrid* grid)
 {
-    if (GetOwner())
-        GetOwner()->FillChoices(this, m_Choices);
-    wxASSERT(m_Index == -1 || static_cast<unsigned>(m_Index) < m_Choices.GetCount());
-    const wxString text =
-        m_Index >= 0 && static_cast<unsigned>(m_Index) < m_Choices.GetCount() ? m_Choices[static_cast<unsigned>(m_Index)].GetText() : m_Text;
+    FillChoices();
+    wxASSERT(m_Value.Index == -1 || static_cast<unsigned>(m_Value.Index) < m_Choices.GetCount());
+    const bool chosen = m_Value.Index >= 0 && static_cast<unsigned>(m_Value.Index) < m_Choices.GetCount();
+    const wxString text = chosen ? m_Choices[static_cast<unsigned>(m_Value.Index)].GetText() : m_Value.Text;
     auto* property = new wxEditEnumProperty(GetLabel(), GetName(), m_Choices, text);
     if (grid)
         grid->Append(property);
@@ -173,10 +143,11 @@ wxPGProperty* bxEditEnumProperty::AddPropertyToPropertyGrid(wxPropertyGrid* grid
 
 void bxEditEnumProperty::SaveToXml(wxXmlNode* element)
 {
-    if (m_Index == -1 || static_cast<unsigned>(m_Index) >= m_Choices.GetCount())
-        bxSetXmlAttribute(element, GetXmlName(), m_Text);
+    if (m_Value.Index == -1 || static_cast<unsigned>(m_Value.Index) >= m_Choices.GetCount())
+        bxSetXmlAttribute(element, GetXmlName(), m_Value.Text);
     else
-        bxSetXmlAttribute(element, GetXmlName(), wxString::Format("%d", m_Choices[static_cast<unsigned>(m_Index)].GetValue()));
+        bxSetXmlAttribute(element, GetXmlName(),
+                          wxString::Format("%d", m_Choices[static_cast<unsigned>(m_Value.Index)].GetValue()));
 }
 
 bool bxEditEnumProperty::SetValueFromGrid(wxPGProperty* gridProperty, bxProperty*)
@@ -185,25 +156,15 @@ bool bxEditEnumProperty::SetValueFromGrid(wxPGProperty* gridProperty, bxProperty
     return false;
 }
 
-void* bxEditEnumProperty::CloneValue() { return new State{m_Value, m_Index, m_Text}; }
-void bxEditEnumProperty::RestoreValue(void* copy)
-{
-    const State& state = *static_cast<State*>(copy);
-    m_Value = state.Value;
-    m_Index = state.Index;
-    m_Text = state.Text;
-}
-void bxEditEnumProperty::DeleteValue(void* copy) { delete static_cast<State*>(copy); }
-
 void bxEditEnumProperty::SetValue(const wxVariant& value, int)
 {
-    const int oldValue = m_Value, oldIndex = m_Index;
-    const wxString oldText = m_Text;
-    const int found = IndexOfValue(m_Choices, bxVariantToInteger(value));
+    const int oldValue = m_Value.Value, oldIndex = m_Value.Index;
+    const wxString oldText = m_Value.Text;
+    const int found = IndexOfValue(bxVariantToInteger(value));
     if (found >= 0) {
-        m_Value = m_Choices[static_cast<unsigned>(found)].GetValue();
-        m_Index = found;
-        m_Text = m_Choices[static_cast<unsigned>(found)].GetText();
+        m_Value.Value = m_Choices[static_cast<unsigned>(found)].GetValue();
+        m_Value.Index = found;
+        m_Value.Text = m_Choices[static_cast<unsigned>(found)].GetText();
     } else {
         const wxString text = bxVariantToText(value);
         long long number = 0;
@@ -215,11 +176,11 @@ void bxEditEnumProperty::SetValue(const wxVariant& value, int)
                           "Message");
             return;
         }
-        m_Value = static_cast<int>(number);
-        m_Index = -1;
-        m_Text = text;
+        m_Value.Value = static_cast<int>(number);
+        m_Value.Index = -1;
+        m_Value.Text = text;
     }
-    if (m_Value != oldValue || m_Index != oldIndex || m_Text != oldText)
+    if (m_Value.Value != oldValue || m_Value.Index != oldIndex || m_Value.Text != oldText)
         SetChanged(true);
 }
 
@@ -227,21 +188,17 @@ void bxEditEnumProperty::UpdateGridProperty(wxPGProperty* gridProperty)
 {
     if (!gridProperty || gridProperty->GetValue().IsNull())
         return;
-    if (bxGridValueText(gridProperty) != m_Text)
+    if (bxGridValueText(gridProperty) != m_Value.Text)
         gridProperty->SetValue(wxVariant());
 }
 
-wxString bxEditEnumProperty::GetValueAsString(int) const { return m_Text; }
-wxString bxEditEnumProperty::GetDisplayString() const { return m_Text; }
+wxString bxEditEnumProperty::GetValueAsString(int) const { return m_Value.Text; }
 int bxEditEnumProperty::Compare(const bxProperty& other) const
 {
     const long long theirs = bxParseInteger(bxToUtf8(other.GetValueAsString(0)), 0);
-    return m_Value < theirs ? -1 : (m_Value > theirs ? 1 : 0);
+    return m_Value.Value < theirs ? -1 : (m_Value.Value > theirs ? 1 : 0);
 }
-int bxEditEnumProperty::GetValueAsInt() const { return m_Value; }
-wxVariant bxEditEnumProperty::GetValue() const { return wxVariant(m_Text); }
-bool bxEditEnumProperty::IsNumeric() const { return true; }
-double bxEditEnumProperty::GetValueAsDouble() const { return m_Value; }
+wxVariant bxEditEnumProperty::GetValue() const { return wxVariant(m_Value.Text); }
 
 // ---------------------------------------------------------------- buttons
 

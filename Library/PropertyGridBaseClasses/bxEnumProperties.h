@@ -5,92 +5,79 @@
 #include <wx/propgrid/props.h>
 
 #include "Library/PropertyGridBaseClasses/bxProperty.h"
+#include "Library/PropertyGridBaseClasses/bxValueProperty.h"
 
-// One of a list of labelled choices, which the owning object may fill just
-// before they are used (its FillChoices). Values are exchanged by number, or
-// by label when that is set.
-class bxEnumProperty : public bxProperty
+// The state of a choice: the chosen value, its place among the choices
+// (-1: a value of its own) and its text.
+struct bxChoiceState
+{
+    int Value = 0;
+    int Index = 0;
+    wxString Text;
+    bool operator==(const bxChoiceState& o) const { return Value == o.Value && Index == o.Index && Text == o.Text; }
+};
+
+// What the choice kinds share: a list of labelled choices, which the owning
+// object may fill just before they are used (its FillChoices), and a
+// numeric value.
+class bxChoiceProperty : public bxValueProperty<bxChoiceState>
 {
 public:
-    bxEnumProperty();
-    ~bxEnumProperty() override;
-
     wxPGChoices& GetChoices() { return m_Choices; }
+    int GetIndex() const { return m_Value.Index; }
+
+    wxString GetDisplayString() const override { return m_Value.Text; }
+    int GetValueAsInt() const override { return m_Value.Value; }
+    bool IsNumeric() const override { return true; }
+    double GetValueAsDouble() const override { return m_Value.Value; }
+
+protected:
+    void FillChoices();
+    // The place of the choice with that value, or -1.
+    int IndexOfValue(long long value) const;
+
+    wxPGChoices m_Choices;
+};
+
+// One of a list of labelled choices. Values are exchanged by number, or by
+// label when that is set.
+class bxEnumProperty : public bxChoiceProperty
+{
+public:
     void SetByLabel(bool byLabel) { m_ByLabel = byLabel; }
-    int GetIndex() const { return m_Index; }
-    const wxString& GetChoiceLabel() const { return m_Label; }
+    const wxString& GetChoiceLabel() const { return m_Value.Text; }
 
     wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGrid* grid) override;
     void SaveToXml(wxXmlNode* element) override;
     bool SetValueFromGrid(wxPGProperty* gridProperty, bxProperty* previous) override;
-    void* CloneValue() override;
-    void RestoreValue(void* copy) override;
-    void DeleteValue(void* copy) override;
     void SetValue(const wxVariant& value, int part = 0) override;
     void UpdateGridProperty(wxPGProperty* gridProperty) override;
     wxString GetValueAsString(int flags = 0) const override;
-    wxString GetDisplayString() const override;
     int Compare(const bxProperty& other) const override;
-    int GetValueAsInt() const override;
     wxVariant GetValue() const override;
-    bool IsNumeric() const override;
-    double GetValueAsDouble() const override;
 
 private:
-    struct State {
-        int Value;
-        int Index;
-        wxString Label;
-    };
-    void FillChoices();
-
-    int m_Value = 0;
-    int m_Index = 0;
-    wxString m_Label;
-    wxPGChoices m_Choices;
     bool m_ByLabel = false;
     wxDECLARE_DYNAMIC_CLASS(bxEnumProperty);
 };
 
 // A choice from a list, or a free whole number within a range.
-class bxEditEnumProperty : public bxProperty
+class bxEditEnumProperty : public bxChoiceProperty
 {
 public:
-    bxEditEnumProperty();
-    ~bxEditEnumProperty() override;
-
-    wxPGChoices& GetChoices() { return m_Choices; }
     void SetRange(int minimum, int maximum);
-    int GetIndex() const { return m_Index; }
-    const wxString& GetText() const { return m_Text; }
+    const wxString& GetText() const { return m_Value.Text; }
 
     wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGrid* grid) override;
     void SaveToXml(wxXmlNode* element) override;
     bool SetValueFromGrid(wxPGProperty* gridProperty, bxProperty* previous) override;
-    void* CloneValue() override;
-    void RestoreValue(void* copy) override;
-    void DeleteValue(void* copy) override;
     void SetValue(const wxVariant& value, int part = 0) override;
     void UpdateGridProperty(wxPGProperty* gridProperty) override;
     wxString GetValueAsString(int flags = 0) const override;
-    wxString GetDisplayString() const override;
     int Compare(const bxProperty& other) const override;
-    int GetValueAsInt() const override;
     wxVariant GetValue() const override;
-    bool IsNumeric() const override;
-    double GetValueAsDouble() const override;
 
 private:
-    struct State {
-        int Value;
-        int Index;
-        wxString Text;
-    };
-
-    int m_Value = 0;
-    int m_Index = 0;
-    wxString m_Text;
-    wxPGChoices m_Choices;
     int m_Minimum = INT_MIN;
     int m_Maximum = INT_MAX;
     wxDECLARE_DYNAMIC_CLASS(bxEditEnumProperty);

@@ -188,101 +188,41 @@ wxVariant bxMultiProperty::GetValue() const
     return wxVariant(GetValueAsString(0));
 }
 
-// ---------------------------------------------------------------- floats
+// ---------------------------------------------------------------- numbers
 
-bxMultiFloatProperty::bxMultiFloatProperty()
+template <typename T>
+void bxMultiNumberProperty<T>::SetValue(const wxVariant& value, int part)
 {
-}
-
-bxMultiFloatProperty::~bxMultiFloatProperty()
-{
-    ForgetUndoRecords();
-}
-
-void bxMultiFloatProperty::SetParts(const wxArrayString& names, const std::vector<float>& values)
-{
-    bxMultiProperty::SetParts(names);
-    m_Values = values;
-    m_Values.resize(names.size(), 0.0f);
-}
-
-void bxMultiFloatProperty::SetValue(const wxVariant& value, int part)
-{
-    if (part < 0 || static_cast<size_t>(part) >= m_Values.size())
+    if (part < 0 || static_cast<size_t>(part) >= this->m_Value.size())
         return;
     SetPart(static_cast<size_t>(part), VariantNumber(value));
 }
 
-void bxMultiFloatProperty::SetPart(size_t part, double value)
+template <typename T>
+void bxMultiNumberProperty<T>::SetPart(size_t part, double value)
 {
-    const float stored = static_cast<float>(value);
-    if (stored != m_Values[part])
-        SetChanged(true);
-    m_Values[part] = stored;
+    const T stored = static_cast<T>(value);
+    if (stored != this->m_Value[part])
+        this->SetChanged(true);
+    this->m_Value[part] = stored;
 }
 
-wxString bxMultiFloatProperty::GetValueAsString(int) const
+template <typename T>
+wxString bxMultiNumberProperty<T>::GetValueAsString(int) const
 {
     wxString text;
-    for (size_t i = 0; i < m_Values.size(); ++i)
-        text += GetPartNames()[i] + "=" + PartStoredText(i) + ",";
+    for (size_t i = 0; i < this->m_Value.size(); ++i)
+        text += this->GetPartNames()[i] + "=" + this->PartStoredText(i) + ",";
     return text;
 }
 
-wxString bxMultiFloatProperty::PartText(size_t part) const { return wxString::FromCDouble(m_Values[part], 2); }
-wxString bxMultiFloatProperty::PartStoredText(size_t part) const { return wxString::FromCDouble(m_Values[part], 6); }
-wxString bxMultiFloatProperty::PartXmlText(size_t part) const { return wxString::FromCDouble(m_Values[part], 6); }
-void* bxMultiFloatProperty::CloneValue() { return new std::vector<float>(m_Values); }
-void bxMultiFloatProperty::RestoreValue(void* copy) { m_Values = *static_cast<std::vector<float>*>(copy); }
-void bxMultiFloatProperty::DeleteValue(void* copy) { delete static_cast<std::vector<float>*>(copy); }
-void bxMultiFloatProperty::CopyParts(const bxMultiProperty&) {}
+template class bxMultiNumberProperty<float>;
+template class bxMultiNumberProperty<int32_t>;
 
-// ---------------------------------------------------------------- integers
+wxString bxMultiFloatProperty::PartText(size_t part) const { return wxString::FromCDouble(m_Value[part], 2); }
+wxString bxMultiFloatProperty::PartStoredText(size_t part) const { return wxString::FromCDouble(m_Value[part], 6); }
+wxString bxMultiFloatProperty::PartXmlText(size_t part) const { return wxString::FromCDouble(m_Value[part], 6); }
 
-bxMultiIntProperty::bxMultiIntProperty()
-{
-}
-
-bxMultiIntProperty::~bxMultiIntProperty()
-{
-    ForgetUndoRecords();
-}
-
-void bxMultiIntProperty::SetParts(const wxArrayString& names, const std::vector<int32_t>& values)
-{
-    bxMultiProperty::SetParts(names);
-    m_Values = values;
-    m_Values.resize(names.size(), 0);
-}
-
-void bxMultiIntProperty::SetValue(const wxVariant& value, int part)
-{
-    if (part < 0 || static_cast<size_t>(part) >= m_Values.size())
-        return;
-    SetPart(static_cast<size_t>(part), VariantNumber(value));
-}
-
-void bxMultiIntProperty::SetPart(size_t part, double value)
-{
-    // The fraction is dropped; the grid shows the rounded number.
-    const int32_t stored = static_cast<int32_t>(value);
-    if (stored != m_Values[part])
-        SetChanged(true);
-    m_Values[part] = stored;
-}
-
-wxString bxMultiIntProperty::GetValueAsString(int) const
-{
-    wxString text;
-    for (size_t i = 0; i < m_Values.size(); ++i)
-        text += GetPartNames()[i] + "=" + PartStoredText(i) + ",";
-    return text;
-}
-
-wxString bxMultiIntProperty::PartText(size_t part) const { return wxString::Format("%d", m_Values[part]); }
-wxString bxMultiIntProperty::PartStoredText(size_t part) const { return wxString::Format("%d", m_Values[part]); }
-wxString bxMultiIntProperty::PartXmlText(size_t part) const { return wxString::Format("%d", m_Values[part]); }
-void* bxMultiIntProperty::CloneValue() { return new std::vector<int32_t>(m_Values); }
-void bxMultiIntProperty::RestoreValue(void* copy) { m_Values = *static_cast<std::vector<int32_t>*>(copy); }
-void bxMultiIntProperty::DeleteValue(void* copy) { delete static_cast<std::vector<int32_t>*>(copy); }
-void bxMultiIntProperty::CopyParts(const bxMultiProperty&) {}
+wxString bxMultiIntProperty::PartText(size_t part) const { return wxString::Format("%d", m_Value[part]); }
+wxString bxMultiIntProperty::PartStoredText(size_t part) const { return wxString::Format("%d", m_Value[part]); }
+wxString bxMultiIntProperty::PartXmlText(size_t part) const { return wxString::Format("%d", m_Value[part]); }

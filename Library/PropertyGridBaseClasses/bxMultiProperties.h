@@ -5,6 +5,7 @@
 #include <wx/arrstr.h>
 
 #include "Library/PropertyGridBaseClasses/bxProperty.h"
+#include "Library/PropertyGridBaseClasses/bxValueProperty.h"
 
 // Several numbers under one property, each with a part name. In the grid:
 // one row summarising all parts with a child row per part. A grid text may
@@ -52,59 +53,50 @@ private:
     wxDECLARE_ABSTRACT_CLASS(bxMultiProperty);
 };
 
-class bxMultiFloatProperty : public bxMultiProperty
+// What the multi-value kinds share: one number of type T per part.
+template <typename T>
+class bxMultiNumberProperty : public bxValueProperty<std::vector<T>, bxMultiProperty>
 {
 public:
-    bxMultiFloatProperty();
-    ~bxMultiFloatProperty() override;
-    void SetParts(const wxArrayString& names, const std::vector<float>& values);
-    const std::vector<float>& GetValues() const { return m_Values; }
+    void SetParts(const wxArrayString& names, const std::vector<T>& values)
+    {
+        bxMultiProperty::SetParts(names);
+        this->m_Value = values;
+        this->m_Value.resize(names.size(), T());
+    }
+    const std::vector<T>& GetValues() const { return this->m_Value; }
 
     void SetValue(const wxVariant& value, int part = 0) override;
     wxString GetValueAsString(int flags = 0) const override;
-    void* CloneValue() override;
-    void RestoreValue(void* copy) override;
-    void DeleteValue(void* copy) override;
-    void CopyParts(const bxMultiProperty& other) override;
 
+protected:
+    double PartValue(size_t part) const override { return this->m_Value[part]; }
+    // A fraction is dropped for whole numbers; the grid shows the rounded
+    // number.
+    void SetPart(size_t part, double value) override;
+};
+
+class bxMultiFloatProperty : public bxMultiNumberProperty<float>
+{
 protected:
     wxString PartText(size_t part) const override;
     wxString PartStoredText(size_t part) const override;
     wxString PartXmlText(size_t part) const override;
-    double PartValue(size_t part) const override { return m_Values[part]; }
-    void SetPart(size_t part, double value) override;
     double Tolerance() const override { return 0.00001; }
 
 private:
-    std::vector<float> m_Values;
     wxDECLARE_DYNAMIC_CLASS(bxMultiFloatProperty);
 };
 
-class bxMultiIntProperty : public bxMultiProperty
+class bxMultiIntProperty : public bxMultiNumberProperty<int32_t>
 {
-public:
-    bxMultiIntProperty();
-    ~bxMultiIntProperty() override;
-    void SetParts(const wxArrayString& names, const std::vector<int32_t>& values);
-    const std::vector<int32_t>& GetValues() const { return m_Values; }
-
-    void SetValue(const wxVariant& value, int part = 0) override;
-    wxString GetValueAsString(int flags = 0) const override;
-    void* CloneValue() override;
-    void RestoreValue(void* copy) override;
-    void DeleteValue(void* copy) override;
-    void CopyParts(const bxMultiProperty& other) override;
-
 protected:
     wxString PartText(size_t part) const override;
     wxString PartStoredText(size_t part) const override;
     wxString PartXmlText(size_t part) const override;
-    double PartValue(size_t part) const override { return m_Values[part]; }
-    void SetPart(size_t part, double value) override;
     double Tolerance() const override { return 0.5; }
 
 private:
-    std::vector<int32_t> m_Values;
     wxDECLARE_DYNAMIC_CLASS(bxMultiIntProperty);
 };
 

@@ -106,15 +106,6 @@ wxString bxVariantToText(const wxVariant& value)
 
 // ---------------------------------------------------------------- bool
 
-bxBoolProperty::bxBoolProperty()
-{
-}
-
-bxBoolProperty::~bxBoolProperty()
-{
-    ForgetUndoRecords();
-}
-
 wxPGProperty* bxBoolProperty::AddPropertyToPropertyGrid(wxPropertyGrid* grid)
 {
     auto* property = new wxBoolProperty(GetLabel(), GetName(), m_Value);
@@ -134,9 +125,6 @@ bool bxBoolProperty::SetValueFromGrid(wxPGProperty* gridProperty, bxProperty*)
     return false;
 }
 
-void* bxBoolProperty::CloneValue() { return new bool(m_Value); }
-void bxBoolProperty::RestoreValue(void* copy) { m_Value = *static_cast<bool*>(copy); }
-void bxBoolProperty::DeleteValue(void* copy) { delete static_cast<bool*>(copy); }
 
 void bxBoolProperty::SetValue(const wxVariant& value, int)
 {
@@ -148,9 +136,7 @@ void bxBoolProperty::SetValue(const wxVariant& value, int)
         else
             newValue = bxVariantToInteger(value) != 0;
     }
-    if (newValue != m_Value)
-        SetChanged(true);
-    m_Value = newValue;
+    Store(newValue);
 }
 
 void bxBoolProperty::UpdateGridProperty(wxPGProperty* gridProperty)
@@ -169,41 +155,62 @@ wxVariant bxBoolProperty::GetValue() const { return wxVariant(m_Value); }
 bool bxBoolProperty::IsNumeric() const { return true; }
 double bxBoolProperty::GetValueAsDouble() const { return m_Value ? 1.0 : 0.0; }
 
-// ---------------------------------------------------------------- int
+// ---------------------------------------------------------------- whole numbers
 
-bxIntProperty::bxIntProperty()
+template <typename T>
+T bxIntegerProperty<T>::UniqueCheck(T value, bool upwards) const
 {
+    return NextFreeValue<T>(*this, m_Pool, value, upwards, m_Minimum, m_Maximum);
 }
 
-bxIntProperty::~bxIntProperty()
+template <typename T>
+typename bxIntegerProperty<T>::Wide bxIntegerProperty<T>::FromVariant(const wxVariant& value)
 {
-    ForgetUndoRecords();
+    if constexpr (std::is_signed_v<T>)
+        return bxVariantToInteger(value);
+    else
+        return static_cast<T>(bxVariantToInteger(value));
 }
 
-void bxIntProperty::SetRange(int minimum, int maximum)
+template <typename T>
+T bxIntegerProperty<T>::ConstrainedValue(Wide requested) const
 {
-    m_Minimum = minimum;
-    m_Maximum = maximum;
-}
-
-int bxIntProperty::UniqueCheck(int value, bool upwards) const
-{
-    return NextFreeValue<int32_t>(*this, m_Pool, value, upwards, m_Minimum, m_Maximum);
-}
-
-int bxIntProperty::ConstrainedValue(long long requested) const
-{
-    const bool upwards = requested >= m_Value;
-    long long v = requested;
-    if (upwards && v > m_Maximum)
+    const bool upwards = requested >= static_cast<Wide>(this->m_Value);
+    Wide v = requested;
+    if (upwards && v > static_cast<Wide>(m_Maximum))
         v = m_Minimum;
-    else if (!upwards && v < m_Minimum)
+    else if (!upwards && v < static_cast<Wide>(m_Minimum))
         v = m_Maximum;
-    int value = static_cast<int>(v);
-    if (HasFlag(bxPROP_UNIQUE))
+    T value = static_cast<T>(v);
+    if (this->HasFlag(bxPROP_UNIQUE))
         value = UniqueCheck(value, upwards);
     return value;
 }
+
+template <typename T>
+void bxIntegerProperty<T>::SetValue(const wxVariant& value, int)
+{
+    this->Store(ConstrainedValue(FromVariant(value)));
+}
+
+template <typename T>
+void bxIntegerProperty<T>::UpdateGridProperty(wxPGProperty* gridProperty)
+{
+    if (!GridHasValue(gridProperty))
+        return;
+    if (FromVariant(gridProperty->GetValue()) != static_cast<Wide>(this->m_Value))
+        gridProperty->SetValue(wxVariant());
+}
+
+template <typename T>
+int bxIntegerProperty<T>::Compare(const bxProperty& other) const
+{
+    const T theirs = static_cast<T>(other.GetValueAsInt());
+    return this->m_Value < theirs ? -1 : (this->m_Value > theirs ? 1 : 0);
+}
+
+template class bxIntegerProperty<int32_t>;
+template class bxIntegerProperty<uint32_t>;
 
 wxPGProperty* bxIntProperty::AddPropertyToPropertyGrid(wxPropertyGrid* grid)
 {
@@ -225,72 +232,7 @@ bool bxIntProperty::SetValueFromGrid(wxPGProperty* gridProperty, bxProperty*)
     return m_Value != fromGrid;
 }
 
-void* bxIntProperty::CloneValue() { return new int32_t(m_Value); }
-void bxIntProperty::RestoreValue(void* copy) { m_Value = *static_cast<int32_t*>(copy); }
-void bxIntProperty::DeleteValue(void* copy) { delete static_cast<int32_t*>(copy); }
-
-void bxIntProperty::SetValue(const wxVariant& value, int)
-{
-    const int newValue = ConstrainedValue(bxVariantToInteger(value));
-    if (newValue != m_Value)
-        SetChanged(true);
-    m_Value = newValue;
-}
-
-void bxIntProperty::UpdateGridProperty(wxPGProperty* gridProperty)
-{
-    if (!GridHasValue(gridProperty))
-        return;
-    if (bxVariantToInteger(gridProperty->GetValue()) != m_Value)
-        gridProperty->SetValue(wxVariant());
-}
-
 wxString bxIntProperty::GetValueAsString(int) const { return wxString::Format("%d", m_Value); }
-int bxIntProperty::Compare(const bxProperty& other) const
-{
-    const int theirs = other.GetValueAsInt();
-    return m_Value < theirs ? -1 : (m_Value > theirs ? 1 : 0);
-}
-int bxIntProperty::GetValueAsInt() const { return m_Value; }
-wxVariant bxIntProperty::GetValue() const { return wxVariant(static_cast<long>(m_Value)); }
-bool bxIntProperty::IsNumeric() const { return true; }
-double bxIntProperty::GetValueAsDouble() const { return m_Value; }
-
-// ---------------------------------------------------------------- unsigned
-
-bxUIntProperty::bxUIntProperty()
-{
-}
-
-bxUIntProperty::~bxUIntProperty()
-{
-    ForgetUndoRecords();
-}
-
-void bxUIntProperty::SetRange(unsigned minimum, unsigned maximum)
-{
-    m_Minimum = minimum;
-    m_Maximum = maximum;
-}
-
-unsigned bxUIntProperty::UniqueCheck(unsigned value, bool upwards) const
-{
-    return NextFreeValue<uint32_t>(*this, m_Pool, value, upwards, m_Minimum, m_Maximum);
-}
-
-unsigned bxUIntProperty::ConstrainedValue(unsigned long long requested) const
-{
-    const bool upwards = requested >= m_Value;
-    unsigned long long v = requested;
-    if (upwards && v > m_Maximum)
-        v = m_Minimum;
-    else if (!upwards && v < m_Minimum)
-        v = m_Maximum;
-    unsigned value = static_cast<unsigned>(v);
-    if (HasFlag(bxPROP_UNIQUE))
-        value = UniqueCheck(value, upwards);
-    return value;
-}
 
 wxPGProperty* bxUIntProperty::AddPropertyToPropertyGrid(wxPropertyGrid* grid)
 {
@@ -319,50 +261,12 @@ bool bxUIntProperty::SetValueFromGrid(wxPGProperty* gridProperty, bxProperty* pr
     return m_Value != fromGrid;
 }
 
-void* bxUIntProperty::CloneValue() { return new uint32_t(m_Value); }
-void bxUIntProperty::RestoreValue(void* copy) { m_Value = *static_cast<uint32_t*>(copy); }
-void bxUIntProperty::DeleteValue(void* copy) { delete static_cast<uint32_t*>(copy); }
-
-void bxUIntProperty::SetValue(const wxVariant& value, int)
-{
-    const unsigned newValue = ConstrainedValue(static_cast<uint32_t>(bxVariantToInteger(value)));
-    if (newValue != m_Value)
-        SetChanged(true);
-    m_Value = newValue;
-}
-
-void bxUIntProperty::UpdateGridProperty(wxPGProperty* gridProperty)
-{
-    if (!GridHasValue(gridProperty))
-        return;
-    if (static_cast<uint32_t>(bxVariantToInteger(gridProperty->GetValue())) != m_Value)
-        gridProperty->SetValue(wxVariant());
-}
-
 wxString bxUIntProperty::GetValueAsString(int) const
 {
     return wxString::Format("%d", static_cast<int32_t>(m_Value));
 }
-int bxUIntProperty::Compare(const bxProperty& other) const
-{
-    const unsigned theirs = static_cast<unsigned>(other.GetValueAsInt());
-    return m_Value < theirs ? -1 : (m_Value > theirs ? 1 : 0);
-}
-int bxUIntProperty::GetValueAsInt() const { return static_cast<int>(m_Value); }
-wxVariant bxUIntProperty::GetValue() const { return wxVariant(static_cast<long>(m_Value)); }
-bool bxUIntProperty::IsNumeric() const { return true; }
-double bxUIntProperty::GetValueAsDouble() const { return m_Value; }
 
 // ---------------------------------------------------------------- float
-
-bxFloatProperty::bxFloatProperty()
-{
-}
-
-bxFloatProperty::~bxFloatProperty()
-{
-    ForgetUndoRecords();
-}
 
 wxPGProperty* bxFloatProperty::AddPropertyToPropertyGrid(wxPropertyGrid* grid)
 {
@@ -385,10 +289,6 @@ bool bxFloatProperty::SetValueFromGrid(wxPGProperty* gridProperty, bxProperty*)
     return static_cast<double>(m_Value) != fromGrid;
 }
 
-void* bxFloatProperty::CloneValue() { return new float(m_Value); }
-void bxFloatProperty::RestoreValue(void* copy) { m_Value = *static_cast<float*>(copy); }
-void bxFloatProperty::DeleteValue(void* copy) { delete static_cast<float*>(copy); }
-
 void bxFloatProperty::SetValue(const wxVariant& value, int)
 {
     double number = 0;
@@ -398,10 +298,7 @@ void bxFloatProperty::SetValue(const wxVariant& value, int)
     } else if (!value.IsNull() && !value.Convert(&number)) {
         number = 0;
     }
-    const float newValue = static_cast<float>(number);
-    if (newValue != m_Value)
-        SetChanged(true);
-    m_Value = newValue;
+    Store(static_cast<float>(number));
 }
 
 void bxFloatProperty::UpdateGridProperty(wxPGProperty* gridProperty)

@@ -3,27 +3,25 @@
 
 #include <climits>
 #include <cstdint>
+#include <limits>
+#include <type_traits>
 #include <wx/colour.h>
 #include <wx/filename.h>
 
 #include "Library/PropertyGridBaseClasses/bxProperty.h"
 #include "Library/PropertyGridBaseClasses/bxText.h"
+#include "Library/PropertyGridBaseClasses/bxValueProperty.h"
 
 class bxObjectSet;
 
-class bxBoolProperty : public bxProperty
+class bxBoolProperty : public bxValueProperty<bool>
 {
 public:
-    bxBoolProperty();
-    ~bxBoolProperty() override;
     bool GetBool() const { return m_Value; }
 
     wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGrid* grid) override;
     void SaveToXml(wxXmlNode* element) override;
     bool SetValueFromGrid(wxPGProperty* gridProperty, bxProperty* previous) override;
-    void* CloneValue() override;
-    void RestoreValue(void* copy) override;
-    void DeleteValue(void* copy) override;
     void SetValue(const wxVariant& value, int part = 0) override;
     void UpdateGridProperty(wxPGProperty* gridProperty) override;
     wxString GetValueAsString(int flags = 0) const override;
@@ -35,96 +33,83 @@ public:
     double GetValueAsDouble() const override;
 
 private:
-    bool m_Value = false;
     wxDECLARE_DYNAMIC_CLASS(bxBoolProperty);
 };
 
-class bxIntProperty : public bxProperty
+// What the whole-number kinds share: a value within a range, which may be
+// kept unique among the objects of a pool.
+template <typename T>
+class bxIntegerProperty : public bxValueProperty<T>
 {
 public:
-    bxIntProperty();
-    ~bxIntProperty() override;
-    int GetInt() const { return m_Value; }
-    void SetRange(int minimum, int maximum);
+    void SetRange(T minimum, T maximum)
+    {
+        m_Minimum = minimum;
+        m_Maximum = maximum;
+    }
     void SetPool(const bxObjectSet* pool) { m_Pool = pool; }
-    int UniqueCheck(int value, bool upwards) const;
+    T UniqueCheck(T value, bool upwards) const;
+
+    void SetValue(const wxVariant& value, int part = 0) override;
+    void UpdateGridProperty(wxPGProperty* gridProperty) override;
+    int Compare(const bxProperty& other) const override;
+    int GetValueAsInt() const override { return static_cast<int>(this->m_Value); }
+    wxVariant GetValue() const override { return wxVariant(static_cast<long>(this->m_Value)); }
+    bool IsNumeric() const override { return true; }
+    double GetValueAsDouble() const override { return this->m_Value; }
+
+protected:
+    // Wide enough for any value a variant or the grid gives.
+    using Wide = std::conditional_t<std::is_signed_v<T>, long long, unsigned long long>;
+    static Wide FromVariant(const wxVariant& value);
+    // A value beyond the range wraps to its other end; a unique one moves
+    // on to the next free value.
+    T ConstrainedValue(Wide requested) const;
+
+    T m_Minimum = std::numeric_limits<T>::min();
+    T m_Maximum = std::numeric_limits<T>::max();
+    const bxObjectSet* m_Pool = nullptr;
+};
+
+class bxIntProperty : public bxIntegerProperty<int32_t>
+{
+public:
+    int GetInt() const { return m_Value; }
 
     wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGrid* grid) override;
     void SaveToXml(wxXmlNode* element) override;
     bool SetValueFromGrid(wxPGProperty* gridProperty, bxProperty* previous) override;
-    void* CloneValue() override;
-    void RestoreValue(void* copy) override;
-    void DeleteValue(void* copy) override;
-    void SetValue(const wxVariant& value, int part = 0) override;
-    void UpdateGridProperty(wxPGProperty* gridProperty) override;
     wxString GetValueAsString(int flags = 0) const override;
-    int Compare(const bxProperty& other) const override;
-    int GetValueAsInt() const override;
-    wxVariant GetValue() const override;
-    bool IsNumeric() const override;
-    double GetValueAsDouble() const override;
 
 private:
-    int ConstrainedValue(long long requested) const;
-
-    int32_t m_Value = 0;
-    int32_t m_Minimum = INT_MIN;
-    int32_t m_Maximum = INT_MAX;
-    const bxObjectSet* m_Pool = nullptr;
     wxDECLARE_DYNAMIC_CLASS(bxIntProperty);
 };
 
-class bxUIntProperty : public bxProperty
+class bxUIntProperty : public bxIntegerProperty<uint32_t>
 {
 public:
-    bxUIntProperty();
-    ~bxUIntProperty() override;
     unsigned GetUInt() const { return m_Value; }
-    void SetRange(unsigned minimum, unsigned maximum);
-    void SetPool(const bxObjectSet* pool) { m_Pool = pool; }
     void SetBase(int base) { m_Base = base; }
-    unsigned UniqueCheck(unsigned value, bool upwards) const;
 
     wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGrid* grid) override;
     void SaveToXml(wxXmlNode* element) override;
     bool SetValueFromGrid(wxPGProperty* gridProperty, bxProperty* previous) override;
-    void* CloneValue() override;
-    void RestoreValue(void* copy) override;
-    void DeleteValue(void* copy) override;
-    void SetValue(const wxVariant& value, int part = 0) override;
-    void UpdateGridProperty(wxPGProperty* gridProperty) override;
     wxString GetValueAsString(int flags = 0) const override;
-    int Compare(const bxProperty& other) const override;
-    int GetValueAsInt() const override;
-    wxVariant GetValue() const override;
-    bool IsNumeric() const override;
-    double GetValueAsDouble() const override;
 
 private:
-    unsigned ConstrainedValue(unsigned long long requested) const;
-
-    uint32_t m_Value = 0;
-    uint32_t m_Minimum = 0;
-    uint32_t m_Maximum = UINT_MAX;
-    const bxObjectSet* m_Pool = nullptr;
     int m_Base = 10;
     wxDECLARE_DYNAMIC_CLASS(bxUIntProperty);
 };
 
-class bxFloatProperty : public bxProperty
+class bxFloatProperty : public bxValueProperty<float>
 {
 public:
-    bxFloatProperty();
-    ~bxFloatProperty() override;
     float GetFloat() const { return m_Value; }
     void SetPrecision(int precision) { m_Precision = precision; }
 
     wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGrid* grid) override;
     void SaveToXml(wxXmlNode* element) override;
     bool SetValueFromGrid(wxPGProperty* gridProperty, bxProperty* previous) override;
-    void* CloneValue() override;
-    void RestoreValue(void* copy) override;
-    void DeleteValue(void* copy) override;
     void SetValue(const wxVariant& value, int part = 0) override;
     void UpdateGridProperty(wxPGProperty* gridProperty) override;
     wxString GetValueAsString(int flags = 0) const override;
@@ -135,7 +120,6 @@ public:
     double GetValueAsDouble() const override;
 
 private:
-    float m_Value = 0.0f;
     int m_Precision = 6;
     wxDECLARE_DYNAMIC_CLASS(bxFloatProperty);
 };
