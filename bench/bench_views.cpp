@@ -104,17 +104,24 @@ void MeasureSelection(bxFilterList& list, wxFrame& frame)
 
     MeasureShiftDown(list, input);
 
+    // A filter keystroke, with nothing selected and after Ctrl+A: the fastest
+    // of three, each from the whole list.
     for (bool selectAll : {false, true}) {
-        if (selectAll)
-            PressCtrlA(rows);
-        list.GetFilterCombo()->GetTextCtrl()->ChangeValue("fan");
-        start = std::chrono::steady_clock::now();
-        list.RefreshList();
-        std::printf("filter \"fan\" %s: %.3f s, %d rows, %zu selected\n",
-                    selectAll ? "after Ctrl+A" : "without a selection", SecondsSince(start), rows.GetItemCount(),
+        double fastest = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            list.GetFilterCombo()->GetTextCtrl()->ChangeValue("");
+            list.RefreshList();
+            rows.DeselectAll();
+            if (selectAll)
+                PressCtrlA(rows);
+            list.GetFilterCombo()->GetTextCtrl()->ChangeValue("fan");
+            start = std::chrono::steady_clock::now();
+            list.RefreshList();
+            fastest = std::min(fastest, SecondsSince(start));
+        }
+        std::printf("filter \"fan\" %s: %.3f s, the fastest of 3, %d rows, %zu selected\n",
+                    selectAll ? "after Ctrl+A" : "without a selection", fastest, rows.GetItemCount(),
                     g_Grid->GetObjects().size());
-        list.GetFilterCombo()->GetTextCtrl()->ChangeValue("");
-        list.RefreshList();
     }
     rows.DeselectAll();
     list.GetFilterCombo()->GetTextCtrl()->ChangeValue("");
