@@ -69,13 +69,15 @@ void bxPool::VisitObjects(const std::function<bool(const bxObjectWithProperties&
             return;
 }
 
+// Deselected all at once before any goes, so that no view shows a deleted
+// object as selected.
 void bxPool::Clear(bool notify, bool deleteObjects, bool deselect)
 {
+    if (deselect)
+        DeselectAll(notify);
     const std::vector<bxObjectWithProperties*> objects = m_Contents.ToVector();
     m_Contents.clear();
     for (bxObjectWithProperties* object : objects) {
-        if (deselect)
-            object->SetSelected(false, notify, 0);
         object->RemovePoolMembership();
         if (deleteObjects)
             delete object;
@@ -108,10 +110,14 @@ void bxPool::RemoveObjects(const std::vector<bxObjectWithProperties*>& objects, 
                 delete object;
 }
 
+// One update batch: a view that keeps the objects' selection changes its
+// rows once.
 void bxPool::DeselectAll(bool notify)
 {
+    BeginUpdate();
     for (bxObjectWithProperties* object : m_Contents)
         object->SetSelected(false, notify, 0);
+    EndUpdate();
 }
 
 void bxPool::BeginUpdate()

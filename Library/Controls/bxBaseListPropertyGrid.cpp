@@ -46,8 +46,35 @@ bool bxBaseListPropertyGrid::SetSelectionOf(bxObjectWithProperties& object, bool
     const long row = FindRow(&object);
     if (row == -1)
         return false;
-    SelectRow(row, selected);
+    if (m_Held > 0)
+        m_HeldChanges.emplace_back(&object, selected);
+    else
+        SelectRow(row, selected);
     return true;
+}
+
+void bxBaseListPropertyGrid::HoldObjectSelections()
+{
+    ++m_Held;
+}
+
+void bxBaseListPropertyGrid::ReleaseObjectSelections()
+{
+    if (m_Held == 0 || --m_Held > 0 || m_HeldChanges.empty())
+        return;
+    std::vector<char> selected(GetRowCount(), 0);
+    for (const bxRowSelection::Range& range : GetSelection().Ranges())
+        std::fill(selected.begin() + static_cast<std::ptrdiff_t>(range.first),
+                  selected.begin() + static_cast<std::ptrdiff_t>(range.last) + 1, 1);
+    for (const auto& [object, on] : m_HeldChanges)
+        if (const long row = FindRow(object); row != -1)
+            selected[static_cast<size_t>(row)] = on;
+    m_HeldChanges.clear();
+    std::vector<long> rows;
+    for (size_t row = 0; row < selected.size(); ++row)
+        if (selected[row])
+            rows.push_back(static_cast<long>(row));
+    SetSelectedRows(rows);
 }
 
 void bxBaseListPropertyGrid::SelectionChanged(long pickedRow)

@@ -28,6 +28,10 @@ public:
     std::optional<bool> SelectionOf(const bxObjectWithProperties& object) const override;
     bool SetSelectionOf(bxObjectWithProperties& object, bool selected) override;
     bool HasSelection() const override { return GetSelectedRowCount() > 0; }
+    // Between these, objects selected or deselected one by one (a pool
+    // deselecting all of its objects) change the rows once, at the end.
+    void HoldObjectSelections();
+    void ReleaseObjectSelections();
 
     virtual void OnObjectChanged(wxCommandEvent& event);
     virtual void SortByColumn(int col, bool ascending);
@@ -68,6 +72,10 @@ private:
     int m_MouseFlags = 0;
     wxArrayString m_Headings;
     bool m_ControlDown = false;
+    int m_Held = 0;
+    // Objects selected (true) or deselected while held; their rows are
+    // looked up at the release, as rows may come and go meanwhile.
+    std::vector<std::pair<const bxObjectWithProperties*, bool>> m_HeldChanges;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -279,10 +279,13 @@ void bxFilterList::OnPoolChanged(wxCommandEvent& event)
     switch (event.GetInt()) {
     case bxPOOL_BEGIN_UPDATE:
         ++m_BatchDepth;
+        m_List->HoldObjectSelections();
         return;
     case bxPOOL_END_UPDATE:
-        if (m_BatchDepth > 0)
+        if (m_BatchDepth > 0) {
             --m_BatchDepth;
+            m_List->ReleaseObjectSelections();
+        }
         if (m_BatchDepth == 0 && m_Stale)
             RefreshList();
         return;
@@ -333,12 +336,15 @@ void bxFilterList::OnPropertyChanged(wxCommandEvent& event)
     }
 }
 
+// A note deleted while it is a row stops being selected at once, so that
+// nothing asks the list for it any more; its row goes with the pool's
+// notice that follows.
 void bxFilterList::OnObjectDeleted(wxCommandEvent& event)
 {
     event.Skip();
     const long row = m_List->FindRow(static_cast<bxObjectWithProperties*>(event.GetEventObject()));
-    if (row != -1)
-        m_List->RemoveRow(row);
+    if (row != -1 && m_List->IsRowSelected(row))
+        m_List->SelectRow(row, false);
 }
 
 void bxFilterList::OnFilterChanged(wxCommandEvent&)

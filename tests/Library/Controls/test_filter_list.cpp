@@ -594,6 +594,39 @@ TEST_F(FilterListTest, TheGridShowsOnlyTheFieldsEveryShownObjectHas)
     }
 }
 
+// The pool deselecting or clearing all of its notes, with every row
+// selected: the rows change once, and the grid lets them go before they are
+// deleted (one by one that was a change and a notice per note, and a
+// fragmenting selection).
+TEST_F(FilterListTest, APoolDeselectingOrClearingEverythingChangesTheRowsOnce)
+{
+    const int count = 100000;
+    m_Pool.BeginUpdate();
+    for (int i = 0; i < count; ++i)
+        Add(std::to_string(1000000 + (i * 7919) % count).c_str(), "7A70-00000001", "lamp");
+    m_Pool.EndUpdate();
+    int changes = 0;
+    List().Bind(bxEVT_LIST_SELECTION_CHANGED, [&changes](wxCommandEvent& event) {
+        ++changes;
+        event.Skip();
+    });
+    for (bool clear : {false, true}) {
+        List().SelectAllRows();
+        ASSERT_EQ(m_Grid->GetObjects().size(), static_cast<size_t>(count));
+        changes = 0;
+        const auto start = std::chrono::steady_clock::now();
+        if (clear)
+            m_Pool.Clear(true, true, true);
+        else
+            m_Pool.DeselectAll(true);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+        EXPECT_EQ(changes, 1) << (clear ? "clear" : "deselect");
+        EXPECT_EQ(List().GetSelectedRowCount(), 0u);
+        EXPECT_TRUE(m_Grid->GetObjects().empty());
+    }
+    EXPECT_EQ(List().GetItemCount(), 0);
+}
+
 // The note the keys move from stays so through a filter change that keeps
 // it, wherever its row goes; Shift ranges then grow from it.
 TEST_F(FilterListTest, TheFocusedNoteKeepsTheFocusThroughAFilterChange)
