@@ -1,0 +1,105 @@
+// The Fixtures table of a 1,000,000-note log with about 5,000 fixtures
+// spread as on a tour (50 troublesome fixtures hold four fifths of the
+// notes, the rest a few dozen each): built from the notes in memory, one
+// arriving note, sorting and filtering the rows, memory per fixture.
+#include <algorithm>
+#include <cstdio>
+#include <numeric>
+#include <random>
+#include <wx/init.h>
+
+#include "Library/Collections/bxPool.h"
+#include "bench/bench_support.h"
+#include "log/qvCsv.h"
+#include "log/qvEntry.h"
+#include "log/qvFixtureTable.h"
+
+namespace {
+
+std::string UidOf(size_t fixture)
+{
+    char uid[16];
+    std::snprintf(uid, sizeof uid, "7A7%zu-%08zX", fixture % 7, 0x100000 + fixture);
+    return uid;
+}
+
+std::string MessageFor(std::mt19937& random)
+{
+    const unsigned kind = random() % 100;
+    const std::string words = RandomWords(random, 10, 60);
+    if (kind < 10)
+        return "Fixed: " + words;
+    if (kind < 12)
+        return "Info: " + words;
+    return words;
+}
+
+qvFixtureTable::Note NoteOf(const qvEntry& entry)
+{
+    return {entry.Timestamp().GetUtf8(), entry.UID().GetUtf8(), entry.FixtureID().GetUtf8(), entry.Show().GetUtf8(),
+            entry.Message().GetUtf8()};
+}
+
+} // namespace
+
+int main()
+{
+    wxInitializer initializer;
+    const size_t count = 1000000, fixtures = 5000, troublesome = 50;
+    std::mt19937 random(17);
+    bxSortedPool pool;
+    std::vector<std::string> fields;
+    long long seconds = 1600000000;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t fixture = random() % 5 < 4 ? random() % troublesome : troublesome + random() % (fixtures - troublesome);
+        seconds += random() % 3;
+        const std::string line = std::to_string(seconds) + "000,2020-09-13,12:00:00," + UidOf(fixture) + "," +
+                                 MessageFor(random) + ",Tour," + std::to_string(fixture % 500 + 1) + ",tech";
+        qvSplitCsvRecord(line, fields, true);
+        auto* entry = new qvEntry();
+        entry->SetFromCsvFields(fields);
+        pool.Add(entry, false, true);
+    }
+
+    const size_t before = ResidentBytes();
+    auto start = std::chrono::steady_clock::now();
+    qvFixtureTable table;
+    for (const bxObjectWithProperties* object : pool.GetObjects())
+        table.Add(NoteOf(static_cast<const qvEntry&>(*object)));
+    const double built = SecondsSince(start);
+    const size_t after = ResidentBytes();
+    std::printf("fixtures table of %zu notes: %.3f s, %zu fixtures, %zu open (target < 0.3 s)\n", count, built,
+                table.Rows().size(), table.OpenCount());
+    std::printf("memory: %.0f bytes per fixture (target < 1024)\n",
+                static_cast<double>(after - before) / static_cast<double>(table.Rows().size()));
+
+    double worst = 0, total = 0;
+    const int arrivals = 1000;
+    for (int i = 0; i < arrivals; ++i) {
+        seconds += 1;
+        const std::string timestamp = std::to_string(seconds) + "000";
+        const std::string uid = UidOf(random() % fixtures);
+        start = std::chrono::steady_clock::now();
+        table.Add({timestamp, uid, "7", "Tour", i % 3 ? "lamp flickers" : "Fixed: new lamp"});
+        const double took = SecondsSince(start);
+        total += took;
+        worst = std::max(worst, took);
+    }
+    std::printf("one arriving note: mean %.4f ms, worst %.4f ms over %d (target < 1 ms)\n", total / arrivals * 1000,
+                worst * 1000, arrivals);
+
+    std::vector<size_t> order(table.Rows().size());
+    std::iota(order.begin(), order.end(), 0);
+    start = std::chrono::steady_clock::now();
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return table.Rows()[a].Notes > table.Rows()[b].Notes; });
+    std::printf("sorting the rows by notes: %.4f s (target < 0.1 s); most notes: %s with %zu\n", SecondsSince(start),
+                table.Rows()[order.front()].Uid.c_str(), table.Rows()[order.front()].Notes);
+    start = std::chrono::steady_clock::now();
+    size_t open = 0;
+    for (const qvFixtureRow& row : table.Rows())
+        open += row.State == qvFaultState::Open;
+    std::printf("the open ones: %.4f s, %zu (target < 0.1 s)\n", SecondsSince(start), open);
+    pool.Clear(false, true, false);
+    return 0;
+}

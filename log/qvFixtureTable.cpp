@@ -1,0 +1,65 @@
+#include "log/qvFixtureTable.h"
+
+#include <charconv>
+
+long long qvTimestampMs(std::string_view timestamp)
+{
+    long long ms = 0;
+    const auto [end, error] = std::from_chars(timestamp.data(), timestamp.data() + timestamp.size(), ms);
+    return error == std::errc() && end == timestamp.data() + timestamp.size() ? ms : 0;
+}
+
+size_t qvFixtureTable::Add(const Note& note)
+{
+    const auto [place, added] = m_RowOfUid.try_emplace(std::string(note.Uid), m_Rows.size());
+    if (added) {
+        m_Rows.emplace_back();
+        m_Rows.back().Uid = std::string(note.Uid);
+    }
+    qvFixtureRow& row = m_Rows[place->second];
+    const long long ms = qvTimestampMs(note.Timestamp);
+    if (row.Notes == 0 || ms < row.FirstMs)
+        row.FirstMs = ms;
+    if (row.Notes == 0 || ms >= row.LastMs) {
+        row.LastMs = ms;
+        row.FixtureId.assign(note.FixtureId);
+        row.Show.assign(note.Show);
+        row.LatestMessage.assign(note.Message);
+    }
+    ++row.Notes;
+    const qvFaultMark mark = qvFaultMarkOf(note.Message);
+    // A note older than the one that set the state leaves it alone.
+    if (mark != qvFaultMark::None && (row.State == qvFaultState::NoFault || ms >= row.StateMs)) {
+        const bool wasOpen = row.State == qvFaultState::Open;
+        row.State = qvFaultStateAfter(row.State, mark);
+        row.StateMs = ms;
+        m_Open += (row.State == qvFaultState::Open) - wasOpen;
+    }
+    return place->second;
+}
+
+long qvFixtureTable::Reset(std::string_view uid)
+{
+    const long at = Find(uid);
+    if (at < 0)
+        return -1;
+    qvFixtureRow& row = m_Rows[static_cast<size_t>(at)];
+    if (row.State == qvFaultState::Open)
+        --m_Open;
+    row = qvFixtureRow();
+    row.Uid = std::string(uid);
+    return at;
+}
+
+void qvFixtureTable::Clear()
+{
+    m_Rows.clear();
+    m_RowOfUid.clear();
+    m_Open = 0;
+}
+
+long qvFixtureTable::Find(std::string_view uid) const
+{
+    const auto place = m_RowOfUid.find(std::string(uid));
+    return place == m_RowOfUid.end() ? -1 : static_cast<long>(place->second);
+}
