@@ -25,6 +25,7 @@
 #include "app/qvRestoreDialog.h"
 #include "app/qvScanFilter.h"
 #include "log/qvEntry.h"
+#include "log/qvFixture.h"
 #include "log/qvFixtureHistory.h"
 #include "log/qvLogCheck.h"
 #include "log/qvLogFile.h"
@@ -96,6 +97,7 @@ qvMainFrame::qvMainFrame(const wxString& requestedLog, StartupLoad load, std::un
     SetUpDockingManager();
     CreateEntryList();
     g_PropertyGrid->FollowSelectionOf(m_EntryList->GetList());
+    CreateFixtureList();
     RestoreNetworkInterface();
     AddPanes();
     StartReceiving();
@@ -113,14 +115,20 @@ qvMainFrame::qvMainFrame(const wxString& requestedLog, StartupLoad load, std::un
         m_EntryList->SetColumns(columns);
     }
     m_EntryList->GetList()->SortByColumn(1, true);
-    FitUidColumn();
+    FitUidColumn(*m_EntryList);
     m_EntryList->GetList()->SetSortColumn(m_EntryList->GetList()->GetSortColumn(),
                                           m_EntryList->GetList()->IsSortAscending());
     m_EntryList->RestoreLayout(*m_Config, ListLayoutGroup);
+    {
+        const qvFixture columns;
+        m_FixtureList->SetColumns(columns);
+    }
+    FitUidColumn(*m_FixtureList);
+    m_FixtureList->RestoreLayout(*m_Config, FixtureLayoutGroup);
     CreateToolBarWithTools();
     CreateMenuBar();
     CreateStatusBar(3);
-    const int statusWidths[] = {-3, 260, -2};
+    const int statusWidths[] = {-3, 460, -2};
     SetStatusWidths(3, statusWidths);
     UpdateStatusBar();
     if (load == LoadNow) {
@@ -176,10 +184,16 @@ qvMainFrame::~qvMainFrame()
     m_Notes->StopReceiving();
     if (m_EntryList) {
         m_EntryList->SaveLayout(*m_Config, ListLayoutGroup);
+        m_FixtureList->SaveLayout(*m_Config, FixtureLayoutGroup);
         m_Config->Flush();
     }
     // Nothing pending is lost: wait a moment for another instance's lock.
     m_Notes->File().FlushPending(2000);
+    if (m_FixtureList) {
+        m_FixtureList->Destroy();
+        m_FixtureList = nullptr;
+    }
+    m_Fixtures.reset();
     if (m_EntryList) {
         m_EntryList->Destroy();
         m_EntryList = nullptr;
@@ -250,12 +264,12 @@ void qvMainFrame::CreatePropertyGrid()
 }
 
 // Wide enough for a whole UID in the list's font.
-void qvMainFrame::FitUidColumn()
+void qvMainFrame::FitUidColumn(bxFilterList& pane)
 {
-    const int column = m_EntryList->GetColumnLabels().Index(_("UID"));
+    const int column = pane.GetColumnLabels().Index(_("UID"));
     if (column == wxNOT_FOUND)
         return;
-    bxBaseListPropertyGrid* list = m_EntryList->GetList();
+    bxBaseListPropertyGrid* list = pane.GetList();
     const int wanted = list->GetTextExtent("7A70-FFFFFF00").x + 24;
     if (list->GetColumnWidth(column) < wanted)
         list->SetColumnWidth(column, wanted);
@@ -276,6 +290,21 @@ void qvMainFrame::CreateEntryList()
         event.Skip();
         if (auto* entry = dynamic_cast<qvEntry*>(m_EntryList->GetList()->GetObject(event.GetIndex())))
             ShowNotesOfFixture(entry->UID().GetValueAsString());
+    });
+}
+
+// The log's fixtures, one row each, kept up to date as notes come and go; a
+// double-click (or Enter) on one shows its notes in the entry list.
+void qvMainFrame::CreateFixtureList()
+{
+    m_Fixtures = std::make_unique<qvFixtures>(*g_Pool);
+    m_Fixtures->SetChangeHandler([this] { UpdateStatusBar(); });
+    m_FixtureList = new bxFilterList(this, wxID_ANY, &m_Fixtures->GetPool(), _("Fixtures"), wxEmptyString);
+    m_FixtureList->GetFilterCombo()->SetKeywordMarker("UID: ", 13);
+    m_FixtureList->GetList()->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& event) {
+        event.Skip();
+        if (auto* fixture = dynamic_cast<qvFixture*>(m_FixtureList->GetList()->GetObject(event.GetIndex())))
+            ShowNotesOfFixture(fixture->UID().GetValueAsString());
     });
 }
 
@@ -342,6 +371,16 @@ void qvMainFrame::AddPanes()
                                              .Right()
                                              .Layer(1)
                                              .MinSize(350, 150));
+    m_AuiManager.AddPane(m_FixtureList, wxAuiPaneInfo()
+                                            .DefaultPane()
+                                            .CloseButton(false)
+                                            .PinButton(false)
+                                            .Name("Fixtures")
+                                            .Caption(_("Fixtures"))
+                                            .Bottom()
+                                            .Layer(0)
+                                            .BestSize(900, 220)
+                                            .MinSize(300, 120));
     m_AuiManager.Update();
 }
 
@@ -764,14 +803,17 @@ void qvMainFrame::UpdateStatusBar()
     // A warning gets the room to be read whole.
     if (trouble != m_TroubleShown) {
         m_TroubleShown = trouble;
-        const int normal[] = {-3, 260, -2};
-        const int warning[] = {-6, 240, -1};
+        const int normal[] = {-3, 460, -2};
+        const int warning[] = {-6, 420, -1};
         SetStatusWidths(3, trouble ? warning : normal);
     }
     SetStatusText(log, 0);
-    SetStatusText(wxString::Format(_("%d of %zu notes shown"), m_EntryList->GetList()->GetItemCount(),
-                                   g_Pool->GetCount()),
-                  1);
+    wxString notes = wxString::Format(_("%d of %zu notes shown"), m_EntryList->GetList()->GetItemCount(),
+                                      g_Pool->GetCount());
+    if (m_Fixtures)
+        notes += wxString::Format(_("; %zu fixtures, %zu with open faults"), m_Fixtures->GetCount(),
+                                  m_Fixtures->GetOpenCount());
+    SetStatusText(notes, 1);
     wxString network =
         m_Socket.IsOpen()
             ? wxString::Format(_("Listening for notes on UDP %d"), static_cast<int>(qvZELNET_LOCAL_PORT))

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Library/Controls/bxNICSelectionDialog.h"
+#include "log/qvFixtures.h"
 #include "log/qvLogFile.h"
 #include "log/qvNotesLog.h"
 #include "net/qvZelNETSocket.h"
@@ -126,6 +127,8 @@ public:
     void ShowSelectedNote();
     static bool NormalizeFilterValue(const wxString& key, wxString& value);
     wxTextCtrl* GetNoteText() const { return m_NoteText; }
+    bxFilterList* GetFixturePane() const { return m_FixtureList; }
+    const qvFixtures& GetFixtures() const { return *m_Fixtures; }
     // Adds a new entry at the end of the log; it reaches the file within a
     // second.
     void AddNewEntry(qvEntry* entry);
@@ -147,7 +150,8 @@ private:
     void CreatePropertyGrid();
     void SetUpDockingManager();
     void CreateEntryList();
-    void FitUidColumn();
+    void CreateFixtureList();
+    void FitUidColumn(bxFilterList& pane);
     void AddPanes();
     bool AskBeforeRemoving(size_t count);
     void CreateToolBarWithTools();
@@ -206,6 +210,9 @@ private:
     wxAuiManager m_AuiManager;
     wxTimer m_Timer;
     bxFilterList* m_EntryList = nullptr;
+    // The log's fixtures, one row each, shown in their own list.
+    std::unique_ptr<qvFixtures> m_Fixtures;
+    bxFilterList* m_FixtureList = nullptr;
     wxTextCtrl* m_NoteText = nullptr;
     wxString m_NoteShown; // what the note pane holds, to compare on idle
     wxImageList m_ToolImages;
@@ -232,6 +239,7 @@ private:
     long m_NoticeUntil = 0;
     static constexpr long NoticeSeconds = 8;
     static constexpr const char* ListLayoutGroup = "/EntryList";
+    static constexpr const char* FixtureLayoutGroup = "/FixtureList";
     qvZelNETSocket m_Socket;
 
     // The interface the announce goes out on; empty: the limited broadcast.

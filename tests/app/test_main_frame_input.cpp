@@ -405,3 +405,48 @@ TEST_F(NetworkChoiceTest, EscapeCancelsOkRemembersAndTheAnnounceFollowsAfterARes
 }
 
 } // namespace
+
+namespace {
+
+// The Fixtures pane follows the notes (a fault opened, then closed, counted
+// in the status bar), and a double-click on a fixture shows its notes.
+TEST_F(LogCommandsInputTest, TheFixturesPaneFollowsTheNotesAndADoubleClickShowsAFixturesNotes)
+{
+    const auto add = [this](const char* uid, const char* message) {
+        auto* note = new qvEntry();
+        note->SetTimestampNow();
+        note->UID().SetText(uid);
+        note->Message().SetText(message);
+        m_Frame->AddNewEntry(note);
+    };
+    add("AAAA-00000002", "fan noisy");
+    add("AAAA-00000002", "Fixed: fan cleaned");
+    add("AAAA-00000003", "lamp flickers");
+    const qvFixtures& fixtures = m_Frame->GetFixtures();
+    ASSERT_TRUE(WaitFor([&] { return fixtures.GetCount() == 3 && fixtures.GetOpenCount() == 2; }));
+    EXPECT_TRUE(WaitFor([this] {
+        return m_Frame->GetStatusBar()->GetStatusText(1).Contains("3 fixtures, 2 with open faults");
+    })) << m_Frame->GetStatusBar()->GetStatusText(1);
+
+    bxBaseListPropertyGrid* rows = m_Frame->GetFixturePane()->GetList();
+    ASSERT_TRUE(WaitFor([&] { return rows->GetItemCount() == 3; }));
+    long row = -1;
+    for (long r = 0; r < rows->GetItemCount(); ++r)
+        if (rows->GetCellText(r, 0) == "AAAA-00000002")
+            row = r;
+    ASSERT_GE(row, 0);
+    wxRect rect;
+    rows->GetItemRect(row, rect);
+    UserScript user;
+    user.When("the fixture's row", [] { return true; }, [&] {
+        const wxPoint p = rows->ClientToScreen(rect.GetPosition() + wxPoint(30, rect.height / 2));
+        return std::vector<std::string>{"mousemove", "1", "1", "mousemove", "--sync", std::to_string(p.x),
+                                        std::to_string(p.y), "click", "--repeat", "2", "1"};
+    });
+    RunScript(user);
+    bxBaseListPropertyGrid* notes = m_Frame->GetEntryPane()->GetList();
+    EXPECT_TRUE(WaitFor([&] { return notes->GetItemCount() == 2; })) << notes->GetItemCount();
+    EXPECT_EQ(m_Frame->GetEntryPane()->GetFilterCombo()->GetTextCtrl()->GetValue(), "UID==AAAA-00000002");
+}
+
+} // namespace

@@ -150,6 +150,7 @@ public:
     }
     std::vector<std::string> PointAtRow(long row) const
     {
+        List()->EnsureVisible(row);
         wxRect rect;
         List()->GetItemRect(row, rect);
         const wxPoint p = List()->ClientToScreen(rect.GetPosition() + wxPoint(30, rect.height / 2));

@@ -1,0 +1,64 @@
+#include "log/qvFixture.h"
+
+#include <wx/datetime.h>
+#include <wx/intl.h>
+
+#include "Library/PropertyGridBaseClasses/bxPropertyFlags.h"
+#include "log/qvFixtureTable.h"
+
+namespace {
+
+constexpr unsigned FixtureFieldFlags = bxPROP_DISABLED | bxPROP_LIST_COLUMN;
+
+std::string MomentText(long long ms)
+{
+    return wxDateTime(static_cast<time_t>(ms / 1000)).Format("%Y-%m-%d %H:%M:%S").utf8_string();
+}
+
+// Sets a field's text; true when it changed.
+bool Put(bxStringProperty& field, std::string_view text)
+{
+    if (field.GetUtf8() == text)
+        return false;
+    field.SetTextUtf8(text);
+    return true;
+}
+
+} // namespace
+
+qvFixture::qvFixture()
+{
+    const wxString empty;
+    m_Generic.Init(this, _("Fixture"));
+    m_UID.Init(this, _("UID"), wxPG_LABEL, FixtureFieldFlags, empty);
+    m_FixtureID.Init(this, _("Fixture ID"), wxPG_LABEL, FixtureFieldFlags, empty);
+    m_Show.Init(this, _("Show"), wxPG_LABEL, FixtureFieldFlags, empty);
+    m_State.Init(this, _("State"), wxPG_LABEL, FixtureFieldFlags, empty);
+    m_Notes.Init(this, _("Notes"), wxPG_LABEL, FixtureFieldFlags, empty);
+    m_First.Init(this, _("First note"), wxPG_LABEL, FixtureFieldFlags, empty);
+    m_Last.Init(this, _("Last note"), wxPG_LABEL, FixtureFieldFlags, empty);
+    m_LatestMessage.Init(this, _("Latest message"), wxPG_LABEL, FixtureFieldFlags, empty);
+    AddProperty(&m_Generic);
+    AddProperty(&m_UID);
+    AddProperty(&m_FixtureID);
+    AddProperty(&m_Show);
+    AddProperty(&m_State);
+    AddProperty(&m_Notes);
+    AddProperty(&m_First);
+    AddProperty(&m_Last);
+    AddProperty(&m_LatestMessage);
+    SetXmlName("Fixture");
+}
+
+bool qvFixture::SetFrom(const qvFixtureRow& row)
+{
+    bool changed = Put(m_UID, row.Uid);
+    changed |= Put(m_FixtureID, row.FixtureId);
+    changed |= Put(m_Show, row.Show);
+    changed |= Put(m_State, qvFaultStateText(row.State));
+    changed |= Put(m_Notes, std::to_string(row.Notes));
+    changed |= Put(m_First, MomentText(row.FirstMs));
+    changed |= Put(m_Last, MomentText(row.LastMs));
+    changed |= Put(m_LatestMessage, row.LatestMessage);
+    return changed;
+}

@@ -1,0 +1,33 @@
+#ifndef QV_FIXTURE_H
+#define QV_FIXTURE_H
+
+#include "Library/PropertyGridBaseClasses/bxObjectWithProperties.h"
+#include "Library/PropertyGridBaseClasses/bxScalarProperties.h"
+
+struct qvFixtureRow;
+
+// One row of the Fixtures view: a fixture as the log's notes describe it
+// (see qvFixtureTable), as an object the list and the filter read.
+class qvFixture : public bxObjectWithProperties
+{
+public:
+    qvFixture();
+
+    // Takes the row's values; true when any of them changed.
+    bool SetFrom(const qvFixtureRow& row);
+    const bxStringProperty& UID() const { return m_UID; }
+    const bxStringProperty& State() const { return m_State; }
+
+private:
+    bxCategoryProperty m_Generic;
+    bxStringProperty m_UID;
+    bxStringProperty m_FixtureID;
+    bxStringProperty m_Show;
+    bxStringProperty m_State;
+    bxStringProperty m_Notes;
+    bxStringProperty m_First;
+    bxStringProperty m_Last;
+    bxStringProperty m_LatestMessage;
+};
+
+#endif

@@ -1,0 +1,174 @@
+#include "log/qvFixtures.h"
+
+#include <wx/app.h>
+
+#include "Library/Object/bxEvents.h"
+#include "log/qvEntry.h"
+#include "log/qvFixture.h"
+
+namespace {
+
+qvFixtureTable::Note NoteOf(const qvEntry& entry)
+{
+    return {entry.Timestamp().GetUtf8(), entry.UID().GetUtf8(), entry.FixtureID().GetUtf8(), entry.Show().GetUtf8(),
+            entry.Message().GetUtf8()};
+}
+
+} // namespace
+
+qvFixtures::qvFixtures(bxPool& notes) : m_Notes(notes)
+{
+    Bind(bxEVT_POOL_CHANGED, &qvFixtures::OnPoolChanged, this);
+    m_Notes.AddReference(this);
+    Rebuild();
+}
+
+qvFixtures::~qvFixtures()
+{
+    m_Notes.RemoveReference(this);
+    m_Pool.Clear(false, true, false);
+}
+
+void qvFixtures::OnPoolChanged(wxCommandEvent& event)
+{
+    const auto* note = dynamic_cast<const qvEntry*>(static_cast<bxObjectWithProperties*>(event.GetClientData()));
+    switch (event.GetInt()) {
+    case bxPOOL_BEGIN_UPDATE:
+        ++m_BatchDepth;
+        return;
+    case bxPOOL_END_UPDATE:
+        if (m_BatchDepth > 0 && --m_BatchDepth == 0)
+            Settle();
+        return;
+    case bxPOOL_OBJECT_ADDED:
+        if (note && !m_RebuildDue && m_BatchDepth == 0) {
+            TakeNote(*note);
+            Changed();
+            return;
+        }
+        break;
+    case bxPOOL_OBJECT_REMOVED:
+        if (note) {
+            m_Dirty.insert(std::string(note->UID().GetUtf8()));
+            break;
+        }
+        m_RebuildDue = true;
+        break;
+    default:
+        m_RebuildDue = true;
+        break;
+    }
+    if (m_BatchDepth == 0)
+        SettleSoon();
+}
+
+void qvFixtures::TakeNote(const qvEntry& note)
+{
+    const size_t row = m_Table.Add(NoteOf(note));
+    ShowRow(row);
+}
+
+// The row's object takes its values; a new row gets a new object in the
+// pool (the list follows both).
+void qvFixtures::ShowRow(size_t row)
+{
+    if (row >= m_Objects.size()) {
+        auto* fixture = new qvFixture();
+        fixture->SetFrom(m_Table.Rows()[row]);
+        m_Objects.push_back(fixture);
+        m_Pool.Add(fixture, true, true);
+        return;
+    }
+    if (m_Objects[row]->SetFrom(m_Table.Rows()[row]))
+        m_Objects[row]->NotifyReferences(bxEVT_PROPERTY_CHANGED, nullptr, -1, wxString());
+}
+
+// While the window runs, the rest waits for the current changes to end.
+void qvFixtures::SettleSoon()
+{
+    if (!wxTheApp) {
+        Settle();
+        return;
+    }
+    if (m_SettleAsked)
+        return;
+    m_SettleAsked = true;
+    CallAfter([this] {
+        m_SettleAsked = false;
+        Settle();
+    });
+}
+
+void qvFixtures::Settle()
+{
+    if (m_RebuildDue) {
+        Rebuild();
+        return;
+    }
+    if (!m_Dirty.empty()) {
+        RecountDirty();
+        Changed();
+    }
+}
+
+// The fixtures whose notes were removed, counted again in one pass; a
+// fixture left without notes keeps an empty row until the next rebuild.
+void qvFixtures::RecountDirty()
+{
+    std::set<std::string> dirty;
+    dirty.swap(m_Dirty);
+    std::vector<size_t> rows;
+    for (const std::string& uid : dirty)
+        if (const long row = m_Table.Reset(uid); row >= 0)
+            rows.push_back(static_cast<size_t>(row));
+    for (const bxObjectWithProperties* object : m_Notes.GetObjects()) {
+        const auto& note = static_cast<const qvEntry&>(*object);
+        const std::string_view uid = note.UID().GetUtf8();
+        if (dirty.count(std::string(uid)))
+            m_Table.Add(NoteOf(note));
+    }
+    for (size_t row : rows)
+        ShowRow(row);
+}
+
+// The objects of fixtures still there are kept (and with them what the
+// list has selected); the pool's batch makes the list show them once.
+void qvFixtures::Rebuild()
+{
+    m_RebuildDue = false;
+    m_Dirty.clear();
+    std::unordered_map<std::string, qvFixture*> byUid;
+    for (qvFixture* fixture : m_Objects)
+        byUid.emplace(std::string(fixture->UID().GetUtf8()), fixture);
+    m_Table.Clear();
+    for (const bxObjectWithProperties* object : m_Notes.GetObjects())
+        if (const auto* note = dynamic_cast<const qvEntry*>(object))
+            m_Table.Add(NoteOf(*note));
+    m_Pool.BeginUpdate();
+    std::vector<qvFixture*> objects;
+    objects.reserve(m_Table.Rows().size());
+    for (const qvFixtureRow& row : m_Table.Rows()) {
+        qvFixture* fixture = nullptr;
+        if (auto kept = byUid.find(row.Uid); kept != byUid.end()) {
+            fixture = kept->second;
+            byUid.erase(kept);
+        } else {
+            fixture = new qvFixture();
+            m_Pool.Add(fixture, false, true);
+        }
+        fixture->SetFrom(row);
+        objects.push_back(fixture);
+    }
+    for (auto& [uid, gone] : byUid)
+        m_Pool.Remove(gone, true, true, true);
+    m_Objects = std::move(objects);
+    m_Pool.NotifyRearranged();
+    m_Pool.EndUpdate();
+    Changed();
+}
+
+void qvFixtures::Changed()
+{
+    if (m_Changed)
+        m_Changed();
+}
