@@ -16,6 +16,7 @@ enum {
     ID_EXPORT = bxWindowIds::Export,
     ID_PRINT_LABELS = bxWindowIds::PrintLabels,
     ID_RESTORE_REMOVED = bxWindowIds::RestoreRemoved,
+    ID_MARK_FIXED = bxWindowIds::MarkFixed,
 };
 
 #endif

@@ -1,5 +1,6 @@
 #include "app/qvMainFrame.h"
 
+#include <set>
 #include <wx/aboutdlg.h>
 #include <wx/app.h>
 #include <wx/config.h>
@@ -10,6 +11,7 @@
 #include <wx/msgdlg.h>
 #include <wx/button.h>
 #include <wx/textctrl.h>
+#include <wx/textdlg.h>
 
 #include "Library/Controls/bxFilterList.h"
 #include "Library/Collections/bxPool.h"
@@ -25,6 +27,7 @@
 #include "app/qvRestoreDialog.h"
 #include "app/qvScanFilter.h"
 #include "log/qvEntry.h"
+#include "log/qvFaultState.h"
 #include "log/qvFixture.h"
 #include "log/qvFixtureHistory.h"
 #include "log/qvLogCheck.h"
@@ -59,6 +62,7 @@ wxBEGIN_EVENT_TABLE(qvMainFrame, wxFrame)
     EVT_MENU(ID_REMOVE_DUPLICATES, qvMainFrame::OnRemoveDuplicates)
     EVT_MENU(wxID_UNDO, qvMainFrame::OnUndoRemoval)
     EVT_MENU(ID_RESTORE_REMOVED, qvMainFrame::OnRestoreRemoved)
+    EVT_MENU(ID_MARK_FIXED, qvMainFrame::OnMarkFixed)
     EVT_MENU(wxID_NEW, qvMainFrame::OnNew)
     EVT_MENU(wxID_ABOUT, qvMainFrame::OnAbout)
     EVT_MENU(wxID_HELP, qvMainFrame::OnHelp)
@@ -301,6 +305,15 @@ void qvMainFrame::CreateFixtureList()
     m_Fixtures->SetChangeHandler([this] { UpdateStatusBar(); });
     m_FixtureList = new bxFilterList(this, wxID_ANY, &m_Fixtures->GetPool(), _("Fixtures"), wxEmptyString);
     m_FixtureList->GetFilterCombo()->SetKeywordMarker("UID: ", 13);
+    // Which pane the user works in, for the commands on selected fixtures.
+    m_FixtureList->GetList()->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+        event.Skip();
+        m_FixturesActive = true;
+    });
+    m_EntryList->GetList()->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+        event.Skip();
+        m_FixturesActive = false;
+    });
     m_FixtureList->GetList()->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& event) {
         event.Skip();
         if (auto* fixture = dynamic_cast<qvFixture*>(m_FixtureList->GetList()->GetObject(event.GetIndex())))
@@ -315,11 +328,64 @@ void qvMainFrame::ShowNotesOfFixture(const wxString& uid)
 
 void qvMainFrame::OnNotesOfFixture(wxCommandEvent&)
 {
-    const std::vector<long> selected = m_EntryList->GetList()->GetSelectedRows();
-    if (selected.empty())
+    const std::vector<wxString> uids = SelectedUids();
+    if (!uids.empty())
+        ShowNotesOfFixture(uids.front());
+}
+
+// The fixtures selected in the pane worked in last: the Fixtures pane's
+// rows, or the fixtures of the selected notes; each once, in row order.
+std::vector<wxString> qvMainFrame::SelectedUids() const
+{
+    const bool fromFixtures = m_FixturesActive && m_FixtureList->GetList()->GetSelectedRowCount() > 0;
+    const bxBaseListPropertyGrid* list = (fromFixtures ? m_FixtureList : m_EntryList)->GetList();
+    std::vector<wxString> uids;
+    std::set<std::string, std::less<>> seen;
+    for (const bxObjectWithProperties* object : list->GetSelectedObjects()) {
+        const std::string_view uid = fromFixtures ? static_cast<const qvFixture*>(object)->UID().GetUtf8()
+                                                  : static_cast<const qvEntry*>(object)->UID().GetUtf8();
+        if (!uid.empty() && seen.emplace(uid).second)
+            uids.push_back(wxString::FromUTF8(uid.data(), uid.size()));
+    }
+    return uids;
+}
+
+// A closing note for each selected fixture, with what was done.
+void qvMainFrame::OnMarkFixed(wxCommandEvent&)
+{
+    const std::vector<wxString> uids = SelectedUids();
+    if (uids.empty()) {
+        SetStatusText(_("Select the notes or fixtures to mark fixed first"), 0);
         return;
-    if (auto* entry = dynamic_cast<qvEntry*>(m_EntryList->GetList()->GetObject(selected.front())))
-        ShowNotesOfFixture(entry->UID().GetValueAsString());
+    }
+    const wxString question =
+        uids.size() == 1 ? wxString::Format(_("What was done to %s?"), uids.front())
+                         : wxString::Format(_("What was done to these %zu fixtures?"), uids.size());
+    wxTextEntryDialog dialog(this, question, _("Mark Fixed"), wxEmptyString, wxTextEntryDialogStyle | wxTE_PROCESS_ENTER);
+    // Enter in the field is OK, as a hand on a keyboard expects.
+    dialog.Bind(wxEVT_TEXT_ENTER, [&dialog](wxCommandEvent&) {
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        dialog.ProcessWindowEvent(ok);
+    });
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    const wxString done = dialog.GetValue().Trim(true).Trim(false);
+    const wxString user = m_Config->Read(qvCONFIG_MANUAL_ENTRY_USER, wxString());
+    for (const wxString& uid : uids) {
+        auto* note = new qvEntry();
+        note->SetTimestampNow();
+        note->UID().SetText(uid);
+        note->Message().SetText(wxString::FromUTF8(qvFIXED_WORD) + (done.empty() ? wxString() : " " + done));
+        if (user.empty())
+            note->SetUserFromLogin();
+        else
+            note->User().SetText(user);
+        TakeFixtureContext(*note, qvFindFixtureHistory(g_Pool->GetObjects(), note->UID().GetUtf8()));
+        AddNewEntry(note);
+    }
+    SetStatusText(uids.size() == 1 ? wxString::Format(_("%s marked fixed"), uids.front())
+                                   : wxString::Format(_("%zu fixtures marked fixed"), uids.size()),
+                  0);
 }
 
 void qvMainFrame::SetUpDockingManager()
@@ -419,6 +485,8 @@ void qvMainFrame::CreateMenuBar()
     menuBar->Append(fileMenu, _("&File"));
     auto* editMenu = new wxMenu();
     editMenu->Append(ID_MANUAL_ENTRY, _("Manual Entry\tCtrl-m"), _("Add a new note by hand or with a QR code scanner"));
+    editMenu->Append(ID_MARK_FIXED, _("Mark &Fixed...\tCtrl-Shift-f"),
+                     _("Add a note that the selected fixtures' faults are fixed"));
     editMenu->Append(wxID_UNDO, _("&Undo Removal\tCtrl-z"), _("Bring back the notes removed last"));
     editMenu->Append(ID_RESTORE_REMOVED, _("Restore Removed Notes..."),
                      _("Show the notes removed from this log and bring back the ones chosen"));

@@ -182,6 +182,8 @@ private:
     void UseLogPath(const wxString& path);
     void OnSelectNic(wxCommandEvent& event);
     void OnNotesOfFixture(wxCommandEvent& event);
+    void OnMarkFixed(wxCommandEvent& event);
+    std::vector<wxString> SelectedUids() const;
     void OnExport(wxCommandEvent& event);
     void OnPrint(wxCommandEvent& event);
     void OnPrintPreview(wxCommandEvent& event);
@@ -213,6 +215,7 @@ private:
     // The log's fixtures, one row each, shown in their own list.
     std::unique_ptr<qvFixtures> m_Fixtures;
     bxFilterList* m_FixtureList = nullptr;
+    bool m_FixturesActive = false;
     wxTextCtrl* m_NoteText = nullptr;
     wxString m_NoteShown; // what the note pane holds, to compare on idle
     wxImageList m_ToolImages;

@@ -176,12 +176,14 @@ void qvEntry::AddContextMenuItems(wxMenu* menu)
 {
     menu->AppendSeparator();
     menu->Append(bxWindowIds::NotesOfFixture, _("Notes of this fixture"));
+    menu->Append(bxWindowIds::MarkFixed, _("Mark Fixed..."));
 }
 
 void qvEntry::OnContextMenuCommand(wxCommandEvent& event, wxWindow*)
 {
-    if (event.GetId() == bxWindowIds::NotesOfFixture)
-        event.Skip(); // up to the window, which owns the filter
+    // Up to the window, which owns the filter and writes notes.
+    if (event.GetId() == bxWindowIds::NotesOfFixture || event.GetId() == bxWindowIds::MarkFixed)
+        event.Skip();
 }
 
 void qvEntry::AppendCsvLine(std::string& out) const

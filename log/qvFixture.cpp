@@ -2,7 +2,9 @@
 
 #include <wx/datetime.h>
 #include <wx/intl.h>
+#include <wx/menu.h>
 
+#include "Library/Object/bxWindowIds.h"
 #include "Library/PropertyGridBaseClasses/bxPropertyFlags.h"
 #include "log/qvFixtureTable.h"
 
@@ -61,4 +63,17 @@ bool qvFixture::SetFrom(const qvFixtureRow& row)
     changed |= Put(m_Last, MomentText(row.LastMs));
     changed |= Put(m_LatestMessage, row.LatestMessage);
     return changed;
+}
+
+void qvFixture::AddContextMenuItems(wxMenu* menu)
+{
+    menu->AppendSeparator();
+    menu->Append(bxWindowIds::NotesOfFixture, _("Notes of this fixture"));
+    menu->Append(bxWindowIds::MarkFixed, _("Mark Fixed..."));
+}
+
+void qvFixture::OnContextMenuCommand(wxCommandEvent& event, wxWindow*)
+{
+    if (event.GetId() == bxWindowIds::NotesOfFixture || event.GetId() == bxWindowIds::MarkFixed)
+        event.Skip();
 }

@@ -17,6 +17,10 @@ public:
     bool SetFrom(const qvFixtureRow& row);
     const bxStringProperty& UID() const { return m_UID; }
     const bxStringProperty& State() const { return m_State; }
+    // "Notes of this fixture" and "Mark Fixed..." in the list's context
+    // menu; the window carries them out.
+    void AddContextMenuItems(wxMenu* menu) override;
+    void OnContextMenuCommand(wxCommandEvent& event, wxWindow* view) override;
 
 private:
     bxCategoryProperty m_Generic;

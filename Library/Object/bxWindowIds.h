@@ -18,6 +18,7 @@ constexpr int NotesOfFixture = 6007;
 constexpr int Export = 6008;
 constexpr int PrintLabels = 6009;
 constexpr int RestoreRemoved = 6011;
+constexpr int MarkFixed = 6012;
 // The user field of Manual Entry's message page.
 constexpr int ManualEntryUser = 6010;
 
@@ -36,7 +37,7 @@ constexpr int FilterRefresh = 6112;
 constexpr int FilterDebounce = 6114;
 
 constexpr int All[] = {Timer,          Socket,         ImportData,     ManualEntry,    RemoveDuplicates,
-                       SelectNic,      NotesOfFixture, Export,         PrintLabels,    RestoreRemoved,
+                       SelectNic,      NotesOfFixture, Export,         PrintLabels,    RestoreRemoved, MarkFixed,
                        ManualEntryUser, FilterListList,
                        FilterListFilter, FilterListRemove, FilterText, FilterDropDown, FilterRefresh,
                        FilterDebounce};

@@ -13,6 +13,7 @@
 #include <wx/radiobox.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/textdlg.h>
 
 #include "Library/Controls/bxFilterList.h"
 #include "Library/Collections/bxPool.h"
@@ -447,6 +448,39 @@ TEST_F(LogCommandsInputTest, TheFixturesPaneFollowsTheNotesAndADoubleClickShowsA
     bxBaseListPropertyGrid* notes = m_Frame->GetEntryPane()->GetList();
     EXPECT_TRUE(WaitFor([&] { return notes->GetItemCount() == 2; })) << notes->GetItemCount();
     EXPECT_EQ(m_Frame->GetEntryPane()->GetFilterCombo()->GetTextCtrl()->GetValue(), "UID==AAAA-00000002");
+}
+
+// Mark Fixed from the keyboard: the selected note's fixture gets a closing
+// note with what was typed, its fault closes and the note reaches the log.
+TEST_F(LogCommandsInputTest, MarkFixedAddsAClosingNoteForTheSelectedFixture)
+{
+    bxBaseListPropertyGrid* list = m_Frame->GetEntryPane()->GetList();
+    const qvFixtures& fixtures = m_Frame->GetFixtures();
+    ASSERT_TRUE(WaitFor([&] { return fixtures.GetOpenCount() == 1 && list->GetItemCount() == 1; }));
+    wxRect rect;
+    list->GetItemRect(0, rect);
+    UserScript user;
+    user.When("the note's row", [] { return true; }, [&] {
+            const wxPoint p = list->ClientToScreen(rect.GetPosition() + wxPoint(30, rect.height / 2));
+            return std::vector<std::string>{"mousemove", "--sync", std::to_string(p.x), std::to_string(p.y), "click", "1"};
+        })
+        .Key("the note selected", [&] { return list->GetSelectedRowCount() == 1; }, "ctrl+shift+f")
+        .Type("the question",
+              [] {
+                  for (wxWindow* window : wxTopLevelWindows)
+                      if (auto* dialog = dynamic_cast<wxTextEntryDialog*>(window); dialog && dialog->IsModal())
+                          return HasFocus(dialog->FindWindow(wxID_ANY)) || dialog->IsActive();
+                  return false;
+              },
+              "new lamp\n", 30);
+    RunScript(user);
+    EXPECT_TRUE(WaitFor([&] { return fixtures.GetOpenCount() == 0 && list->GetItemCount() == 2; }));
+    m_Frame->FlushPendingEntries();
+    EXPECT_TRUE(WaitFor([&] { return ReadBytes(m_OldLog).find(",Fixed: new lamp,") != std::string::npos; }))
+        << ReadBytes(m_OldLog);
+    const qvFixtureRow& row = fixtures.GetTable().Rows()[static_cast<size_t>(fixtures.GetTable().Find("AAAA-00000001"))];
+    EXPECT_EQ(row.State, qvFaultState::Fixed);
+    EXPECT_EQ(row.FixtureId, "1") << "taken from the fixture's latest note";
 }
 
 } // namespace
