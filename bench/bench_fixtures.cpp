@@ -13,6 +13,7 @@
 #include "log/qvCsv.h"
 #include "log/qvEntry.h"
 #include "log/qvFixtureTable.h"
+#include "log/qvFixtures.h"
 
 namespace {
 
@@ -87,6 +88,30 @@ int main()
     }
     std::printf("one arriving note: mean %.4f ms, worst %.4f ms over %d (target < 1 ms)\n", total / arrivals * 1000,
                 worst * 1000, arrivals);
+
+    // The same through the object the window keeps: the table and one
+    // object per fixture for the list, following the pool.
+    start = std::chrono::steady_clock::now();
+    {
+        qvFixtures fixtures(pool);
+        std::printf("fixtures with their objects for the list: %.3f s, %zu objects (target < 0.3 s)\n",
+                    SecondsSince(start), fixtures.GetPool().GetCount());
+        double slowest = 0, sum = 0;
+        for (int i = 0; i < arrivals; ++i) {
+            auto* note = new qvEntry();
+            seconds += 1;
+            note->Timestamp().SetTextUtf8(std::to_string(seconds) + "000");
+            note->UID().SetTextUtf8(UidOf(random() % (fixtures.GetCount() + 1)));
+            note->Message().SetTextUtf8(i % 3 ? "lamp flickers" : "Fixed: new lamp");
+            start = std::chrono::steady_clock::now();
+            pool.Add(note, true, true);
+            const double took = SecondsSince(start);
+            sum += took;
+            slowest = std::max(slowest, took);
+        }
+        std::printf("one arriving note through the pool: mean %.4f ms, worst %.4f ms over %d (target < 1 ms)\n",
+                    sum / arrivals * 1000, slowest * 1000, arrivals);
+    }
 
     std::vector<size_t> order(table.Rows().size());
     std::iota(order.begin(), order.end(), 0);
