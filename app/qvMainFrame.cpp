@@ -909,6 +909,8 @@ void qvMainFrame::OnManualEntry(wxCommandEvent&)
         // The note is made when Finish is pressed, and knows what the log
         // knows of its fixture.
         entry->SetTimestampNow();
+        if (wizard->MarksFixed() && qvFaultMarkOf(entry->Message().GetUtf8()) != qvFaultMark::Closes)
+            entry->Message().SetText(wxString::FromUTF8(qvFIXED_WORD) + " " + entry->Message().GetValueAsString());
         TakeFixtureContext(*entry, qvFindFixtureHistory(g_Pool->GetObjects(), entry->UID().GetUtf8()));
         m_Config->Write(qvCONFIG_MANUAL_ENTRY_USER, entry->User().GetValueAsString());
         m_Config->Flush();

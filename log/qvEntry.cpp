@@ -175,8 +175,8 @@ void qvEntry::SetUserFromLogin()
 void qvEntry::AddContextMenuItems(wxMenu* menu)
 {
     menu->AppendSeparator();
-    menu->Append(bxWindowIds::NotesOfFixture, _("Notes of this fixture"));
     menu->Append(bxWindowIds::MarkFixed, _("Mark Fixed..."));
+    menu->Append(bxWindowIds::NotesOfFixture, _("Notes of this fixture"));
 }
 
 void qvEntry::OnContextMenuCommand(wxCommandEvent& event, wxWindow*)

@@ -68,8 +68,8 @@ bool qvFixture::SetFrom(const qvFixtureRow& row)
 void qvFixture::AddContextMenuItems(wxMenu* menu)
 {
     menu->AppendSeparator();
-    menu->Append(bxWindowIds::NotesOfFixture, _("Notes of this fixture"));
     menu->Append(bxWindowIds::MarkFixed, _("Mark Fixed..."));
+    menu->Append(bxWindowIds::NotesOfFixture, _("Notes of this fixture"));
 }
 
 void qvFixture::OnContextMenuCommand(wxCommandEvent& event, wxWindow*)

@@ -1,5 +1,6 @@
 #include "wizard/qvEntryWizard.h"
 
+#include <wx/checkbox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -109,6 +110,7 @@ bxWizardPage* qvEntryWizard::CreatePage(int key, bxWizardPage* previous)
         page->SetRequired(_("Write the note first."));
         page->ShowInformation(FixtureInformation());
         AddUserField(*page);
+        AddMarkFixedBox(*page);
         return page;
     }
     default:
@@ -131,6 +133,16 @@ void qvEntryWizard::AddUserField(bxWizardPageTextCtrl& page)
         m_Entry->User().SetText(wxString(user->GetValue()).Trim(true).Trim(false));
     });
     user->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { PressNext(); });
+}
+
+// Tab from the user field; Space ticks it, Enter finishes.
+void qvEntryWizard::AddMarkFixedBox(bxWizardPageTextCtrl& page)
+{
+    auto* box = new wxCheckBox(&page, MarkFixedId, _("Mark fixed (the note closes the fixture's fault)"),
+                               wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "markFixed");
+    box->SetValue(m_MarkFixed);
+    page.GetSizer()->Insert(3, box, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
+    box->Bind(wxEVT_CHECKBOX, [this, box](wxCommandEvent&) { m_MarkFixed = box->GetValue(); });
 }
 
 wxString qvEntryWizard::FixtureInformation()

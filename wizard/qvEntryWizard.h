@@ -42,6 +42,8 @@ public:
     enum { UID_PAGE = 6000, MESSAGE_PAGE = 6001, END = 6002 };
     // The user field on the message page.
     static constexpr int UserId = bxWindowIds::ManualEntryUser;
+    // The "Mark fixed" box on the message page.
+    static constexpr int MarkFixedId = bxWindowIds::ManualEntryFixed;
     // The log's notes about the fixture with the given UID (program's form).
     using FixtureLookup = std::function<qvFixtureHistory(const wxString& uid)>;
 
@@ -50,15 +52,20 @@ public:
                   const wxBitmap& picture = wxNullBitmap);
     bxWizardPage* CreatePage(int key, bxWizardPage* previous) override;
 
+    // Whether the note closes its fixture's fault ("Mark fixed" ticked).
+    bool MarksFixed() const { return m_MarkFixed; }
+
     // What the message page says about the fixture of uid.
     static wxString DescribeFixture(const wxString& uid, const qvFixtureHistory& history);
 
 private:
     void OnPageChanging(wxWizardEvent& event);
     void AddUserField(bxWizardPageTextCtrl& page);
+    void AddMarkFixedBox(bxWizardPageTextCtrl& page);
     wxString FixtureInformation();
 
     qvEntry* m_Entry;
+    bool m_MarkFixed = false;
     FixtureLookup m_Lookup;
     // The UID last looked up and what was said about it: the message page is
     // rebuilt on every keystroke of the UID page.

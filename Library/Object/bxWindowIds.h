@@ -21,6 +21,7 @@ constexpr int RestoreRemoved = 6011;
 constexpr int MarkFixed = 6012;
 // The user field of Manual Entry's message page.
 constexpr int ManualEntryUser = 6010;
+constexpr int ManualEntryFixed = 6013;
 
 // The filtered list.
 constexpr int FilterListList = 6100;
@@ -38,7 +39,7 @@ constexpr int FilterDebounce = 6114;
 
 constexpr int All[] = {Timer,          Socket,         ImportData,     ManualEntry,    RemoveDuplicates,
                        SelectNic,      NotesOfFixture, Export,         PrintLabels,    RestoreRemoved, MarkFixed,
-                       ManualEntryUser, FilterListList,
+                       ManualEntryUser, ManualEntryFixed, FilterListList,
                        FilterListFilter, FilterListRemove, FilterText, FilterDropDown, FilterRefresh,
                        FilterDebounce};
 

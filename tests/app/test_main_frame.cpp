@@ -75,6 +75,7 @@ TEST_F(MainFrameTest, MenusHaveTheirLabelsAcceleratorsAndHelpTexts)
         {wxID_PRINT, "&Print...\tCtrl-p", "Print the report of the notes shown, per fixture"},
         {ID_PRINT_LABELS, "Print UID &Labels...", "Make QR code labels for the fixtures of the selected notes"},
         {ID_MANUAL_ENTRY, "Manual Entry\tCtrl-m", "Add a new note by hand or with a QR code scanner"},
+        {ID_MARK_FIXED, "Mark &Fixed...\tCtrl-Shift-f", "Add a note that the selected fixtures' faults are fixed"},
         {wxID_UNDO, "&Undo Removal\tCtrl-z", "Bring back the notes removed last"},
         {ID_RESTORE_REMOVED, "Restore Removed Notes...",
          "Show the notes removed from this log and bring back the ones chosen"},
@@ -97,7 +98,7 @@ TEST_F(MainFrameTest, MenusHaveTheirLabelsAcceleratorsAndHelpTexts)
     EXPECT_EQ(manual->GetFlags(), wxACCEL_CTRL);
     delete manual;
     EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 11u); // two of them separators
-    EXPECT_EQ(bar->GetMenu(1)->GetMenuItemCount(), 5u);
+    EXPECT_EQ(bar->GetMenu(1)->GetMenuItemCount(), 6u);
     EXPECT_EQ(bar->GetMenu(2)->GetMenuItemCount(), 2u);
 }
 

@@ -150,6 +150,31 @@ TEST_F(ManualEntryTypingTest, ScannedAndTypedNotesAreSavedAsTyped)
         3000));
 }
 
+// "Mark fixed" on the message page (Tab past the user field, Space): the
+// note closes the fixture's fault, its message starting with "Fixed:".
+TEST_F(ManualEntryTypingTest, MarkFixedOnTheMessagePageMakesAClosingNote)
+{
+    const auto onMarkFixed = [] {
+        qvEntryWizard* wizard = Wizard();
+        wxWizardPage* page = wizard ? wizard->GetCurrentPage() : nullptr;
+        return page && HasFocus(page->FindWindow(qvEntryWizard::MarkFixedId));
+    };
+    UserScript user;
+    user.Key("Ctrl+M in the main window", [this] { return FrameActive(); }, "ctrl+m")
+        .Type("the caret in the UID field", TypingOnUidPage, "7FF7-3A2B1C0D\n", 20)
+        .Type("the caret in the message field", TypingOnMessagePage, "new lamp fitted", 20)
+        .Key("the message typed", [] { return true; }, "Tab")
+        .Key("the caret in the user field", [] { return UserFieldShown() && HasFocus(UserFieldShown()); }, "Tab")
+        .Key("the focus on Mark fixed", onMarkFixed, "space")
+        .Key("Mark fixed ticked", [] { return Wizard() && Wizard()->MarksFixed(); }, "Return");
+    RunScript(user);
+    ASSERT_TRUE(WaitFor([this] { return NewNote() != nullptr && !Wizard(); }, 5000));
+    EXPECT_EQ(NewNote()->Message().GetValueAsString(), "Fixed: new lamp fitted");
+    EXPECT_EQ(m_Frame->GetFixtures().GetTable().Rows()[static_cast<size_t>(
+                  m_Frame->GetFixtures().GetTable().Find("7FF7-3A2B1C0D"))].State,
+              qvFaultState::Fixed);
+}
+
 // On a shared laptop the note says who wrote it: the user is typed on the
 // message page (Tab from the message) and kept for the next note.
 TEST_F(ManualEntryTypingTest, TheUserIsTypedOnceAndKeptForTheNextNotes)
