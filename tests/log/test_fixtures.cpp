@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Library/Collections/bxFilter.h"
 #include "Library/Collections/bxPool.h"
 #include "log/qvEntry.h"
 #include "log/qvFixture.h"
@@ -74,6 +75,14 @@ TEST(Fixtures, RowsFollowArrivalsRemovalsImportsAndRewrites)
     for (const bxObjectWithProperties* object : fixtures.GetPool().GetObjects())
         openObjects += static_cast<const qvFixture&>(*object).State().GetUtf8() == "open";
     EXPECT_EQ(openObjects, 1u);
+    // The list's own filter finds them by state.
+    bxFilter filter(&fixtures.GetPool().GetObjects());
+    filter.AddColumn("State", "FixtureState");
+    filter.AddColumn("UID", "FixtureUID");
+    std::vector<bxObjectWithProperties*> open;
+    filter.Apply(open, "State==open");
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(static_cast<const qvFixture*>(open.front())->UID().GetUtf8(), "7A70-00000001");
 
     // Another copy's rewrite is taken in as a whole: here the pool is
     // refilled (a fixture gone, one new).
