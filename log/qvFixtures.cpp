@@ -86,7 +86,7 @@ void qvFixtures::ShowRow(size_t row)
 // While the window runs, the rest waits for the current changes to end.
 void qvFixtures::SettleSoon()
 {
-    if (!wxTheApp) {
+    if (!wxAppConsole::GetInstance()) {
         Settle();
         return;
     }
