@@ -6,9 +6,9 @@
 #include <wx/menu.h>
 #include <wx/utils.h>
 
-#include "Library/Object/bxWindowIds.h"
 #include "Library/Object/bxBlockAllocator.h"
 #include "Library/PropertyGridBaseClasses/bxTextCompare.h"
+#include "log/qvFixture.h"
 #include "log/qvCsv.h"
 #include "log/qvNoteLine.h"
 
@@ -174,15 +174,13 @@ void qvEntry::SetUserFromLogin()
 
 void qvEntry::AddContextMenuItems(wxMenu* menu)
 {
-    menu->AppendSeparator();
-    menu->Append(bxWindowIds::MarkFixed, _("Mark Fixed..."));
-    menu->Append(bxWindowIds::NotesOfFixture, _("Notes of this fixture"));
+    qvAddFixtureCommands(menu);
 }
 
 void qvEntry::OnContextMenuCommand(wxCommandEvent& event, wxWindow*)
 {
     // Up to the window, which owns the filter and writes notes.
-    if (event.GetId() == bxWindowIds::NotesOfFixture || event.GetId() == bxWindowIds::MarkFixed)
+    if (qvIsFixtureCommand(event.GetId()))
         event.Skip();
 }
 

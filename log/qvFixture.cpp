@@ -65,15 +65,26 @@ bool qvFixture::SetFrom(const qvFixtureRow& row)
     return changed;
 }
 
-void qvFixture::AddContextMenuItems(wxMenu* menu)
+void qvAddFixtureCommands(wxMenu* menu)
 {
     menu->AppendSeparator();
     menu->Append(bxWindowIds::MarkFixed, _("Mark Fixed..."));
     menu->Append(bxWindowIds::NotesOfFixture, _("Notes of this fixture"));
 }
 
+bool qvIsFixtureCommand(int id)
+{
+    return id == bxWindowIds::NotesOfFixture || id == bxWindowIds::MarkFixed;
+}
+
+void qvFixture::AddContextMenuItems(wxMenu* menu)
+{
+    qvAddFixtureCommands(menu);
+}
+
+// Up to the window.
 void qvFixture::OnContextMenuCommand(wxCommandEvent& event, wxWindow*)
 {
-    if (event.GetId() == bxWindowIds::NotesOfFixture || event.GetId() == bxWindowIds::MarkFixed)
+    if (qvIsFixtureCommand(event.GetId()))
         event.Skip();
 }

@@ -5,6 +5,13 @@
 #include "Library/PropertyGridBaseClasses/bxScalarProperties.h"
 
 struct qvFixtureRow;
+class wxMenu;
+
+// The commands on a fixture that a row's context menu offers, for notes and
+// fixtures alike ("Mark Fixed...", "Notes of this fixture"); the window
+// carries them out.
+void qvAddFixtureCommands(wxMenu* menu);
+bool qvIsFixtureCommand(int id);
 
 // One row of the Fixtures view: a fixture as the log's notes describe it
 // (see qvFixtureTable), as an object the list and the filter read.
