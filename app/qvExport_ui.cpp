@@ -1,5 +1,7 @@
 // The window's side of export, the fixture report and printing; what is
 // written and how lives in log/qvExport.cpp.
+#include <algorithm>
+#include <set>
 #include <wx/datetime.h>
 #include <wx/ffile.h>
 #include <wx/filedlg.h>
@@ -11,14 +13,24 @@
 
 #include "Library/Controls/bxFilterComboCtrl.h"
 #include "Library/Controls/bxFilterList.h"
+#include "app/qvGlobals.h"
 #include "app/qvMainFrame.h"
 #include "app/qvReportPrintout.h"
 #include "app/qvStopSignals.h"
 #include "log/qvEntry.h"
 #include "log/qvExport.h"
+#include "log/qvFaultState.h"
 #include "log/qvLogFile.h"
 
 namespace {
+
+qvNoteFields FieldsOf(const qvEntry& entry)
+{
+    return {std::string(entry.Timestamp().GetUtf8()), std::string(entry.Date().GetUtf8()),
+            std::string(entry.Time().GetUtf8()),      std::string(entry.UID().GetUtf8()),
+            std::string(entry.Message().GetUtf8()),   std::string(entry.Show().GetUtf8()),
+            std::string(entry.FixtureID().GetUtf8()), std::string(entry.User().GetUtf8())};
+}
 
 std::string Utf8(const wxString& text)
 {
@@ -53,11 +65,11 @@ bool TellProgress(wxProgressDialog& progress, size_t done)
 
 } // namespace
 
-qvShownTable qvMainFrame::ShownTable() const
+qvShownTable qvMainFrame::ShownTable(const bxFilterList& pane)
 {
     qvShownTable table;
-    bxBaseListPropertyGrid* list = m_EntryList->GetList();
-    const wxArrayString& labels = m_EntryList->GetColumnLabels();
+    bxBaseListPropertyGrid* list = pane.GetList();
+    const wxArrayString& labels = pane.GetColumnLabels();
     for (const wxString& label : labels)
         table.Headings.push_back(Utf8(label));
     table.Rows.reserve(list->GetRowCount());
@@ -75,11 +87,7 @@ std::vector<qvNoteFields> qvMainFrame::ShownNotes() const
     std::vector<qvNoteFields> notes;
     for (bxObjectWithProperties* object : m_EntryList->GetList()->Rows())
         if (const auto* entry = dynamic_cast<const qvEntry*>(object))
-            notes.push_back(qvNoteFields{std::string(entry->Timestamp().GetUtf8()), std::string(entry->Date().GetUtf8()),
-                                         std::string(entry->Time().GetUtf8()), std::string(entry->UID().GetUtf8()),
-                                         std::string(entry->Message().GetUtf8()), std::string(entry->Show().GetUtf8()),
-                                         std::string(entry->FixtureID().GetUtf8()),
-                                         std::string(entry->User().GetUtf8())});
+            notes.push_back(FieldsOf(*entry));
     return notes;
 }
 
@@ -100,14 +108,54 @@ wxString qvMainFrame::ShownReportHtml() const
     return wxString::FromUTF8(html.data(), html.size());
 }
 
+// The notes of the fixtures whose fault is open, in log order.
+std::vector<qvNoteFields> qvMainFrame::NotesOfOpenFaults() const
+{
+    std::set<std::string, std::less<>> open;
+    for (const qvFixtureRow& row : m_Fixtures->GetTable().Rows())
+        if (row.State == qvFaultState::Open)
+            open.insert(row.Uid);
+    std::vector<qvNoteFields> notes;
+    for (const bxObjectWithProperties* object : g_Pool->GetObjects()) {
+        const auto* entry = dynamic_cast<const qvEntry*>(object);
+        if (entry && open.count(entry->UID().GetUtf8()))
+            notes.push_back(FieldsOf(*entry));
+    }
+    return notes;
+}
+
 bool qvMainFrame::ExportTo(const wxString& path)
 {
-    const bool written = IsHtmlPath(path) ? WriteReportWithProgress(path) : WriteWhole(path, qvShownTableAsCsv(ShownTable()));
+    return ExportTo(path, IsHtmlPath(path) ? ExportKind::NotesReport : ExportKind::NotesCsv);
+}
+
+bool qvMainFrame::ExportTo(const wxString& path, ExportKind kind)
+{
+    bool written = false;
+    wxString done;
+    switch (kind) {
+    case ExportKind::NotesCsv:
+        written = WriteWhole(path, qvShownTableAsCsv(ShownTable(*m_EntryList)));
+        done = wxString::Format(_("Exported %zu notes to %s"), m_EntryList->GetList()->GetRowCount(), path);
+        break;
+    case ExportKind::NotesReport:
+        written = WriteReportWithProgress(path);
+        done = wxString::Format(_("Exported %zu notes to %s"), m_EntryList->GetList()->GetRowCount(), path);
+        break;
+    case ExportKind::FixturesCsv:
+        written = WriteWhole(path, qvShownTableAsCsv(ShownTable(*m_FixtureList)));
+        done = wxString::Format(_("Exported %zu fixtures to %s"), m_FixtureList->GetList()->GetRowCount(), path);
+        break;
+    case ExportKind::OpenFaultsReport:
+        written = WriteWhole(path, qvOpenFaultsReportHtml(NotesOfOpenFaults(), ReportContext(), m_Fixtures->GetCount()));
+        done = wxString::Format(_("Exported the %zu open faults to %s"), m_Fixtures->GetOpenCount(), path);
+        break;
+    }
     if (!written) {
         ShowNotice(wxString::Format(_("The export %s was not written"), path));
         return false;
     }
-    ShowNotice(wxString::Format(_("Exported %zu notes to %s"), m_EntryList->GetList()->GetRowCount(), path));
+    ShowNotice(done);
     return true;
 }
 
@@ -134,17 +182,34 @@ bool qvMainFrame::WriteReportWithProgress(const wxString& path)
     return true;
 }
 
+// The dialog's file types, in the order of ExportKind: the choice of type
+// is the choice of what is exported. The file gets the type's extension
+// (the dialog keeps the name typed when another type is chosen).
 void qvMainFrame::OnExport(wxCommandEvent&)
 {
-    wxFileDialog dialog(this, _("Export the notes shown"), CurrentLogFolder(), "FixtureNotes.csv",
-                        _("CSV for spreadsheets (*.csv)|*.csv|HTML report per fixture (*.html)|*.html"),
+    wxFileDialog dialog(this, _("Export"), CurrentLogFolder(), "FixtureNotes.csv",
+                        _("Notes shown, CSV for spreadsheets (*.csv)|*.csv|"
+                          "Notes shown, HTML report per fixture (*.html)|*.html|"
+                          "Fixtures table, CSV for spreadsheets (*.csv)|*.csv|"
+                          "Open faults, HTML report (*.html)|*.html"),
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "exportdlg");
     if (dialog.ShowModal() != wxID_OK)
         return;
-    wxFileName path(dialog.GetPath());
-    if (!path.HasExt())
-        path.SetExt(dialog.GetFilterIndex() == 1 ? "html" : "csv");
-    ExportTo(path.GetFullPath());
+    ExportAs(dialog.GetPath(), static_cast<ExportKind>(std::min(3, std::max(0, dialog.GetFilterIndex()))));
+}
+
+bool qvMainFrame::ExportAs(const wxString& chosen, ExportKind kind)
+{
+    const bool html = kind == ExportKind::NotesReport || kind == ExportKind::OpenFaultsReport;
+    wxFileName path(chosen);
+    if (IsHtmlPath(path.GetFullPath()) != html || !path.HasExt()) {
+        path.SetExt(html ? "html" : "csv");
+        if (path.FileExists() &&
+            wxMessageBox(wxString::Format(_("%s exists already. Replace it?"), path.GetFullName()), _("Export"),
+                         wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxYES)
+            return false;
+    }
+    return ExportTo(path.GetFullPath(), kind);
 }
 
 std::shared_ptr<qvPagedReport> qvMainFrame::PageReport(const wxString& what)

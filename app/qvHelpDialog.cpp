@@ -44,8 +44,11 @@ wxString qvHelpDialog::Text()
              "back the ones ticked.</p>"
              "<h3>Reports</h3>"
              "<p><b>File &gt; Export</b> saves the notes shown as CSV for a spreadsheet or as an HTML report per "
-             "fixture; <b>File &gt; Print</b> prints that report. <b>File &gt; Import Data</b> (Ctrl+I) takes "
-             "notes from another log or a spreadsheet's table.</p>");
+             "fixture, the Fixtures pane's rows as CSV, or a report of the open faults (a section per fixture: "
+             "the fault and the notes since, then its history); <b>File &gt; Print</b> prints the notes' report. "
+             "<b>File &gt; Print UID Labels</b> labels the fixtures selected in the Fixtures pane, or those of the "
+             "selected notes. <b>File &gt; Import Data</b> (Ctrl+I) takes notes from another log or a "
+             "spreadsheet's table.</p>");
 }
 
 qvHelpDialog::qvHelpDialog(wxWindow* parent)

@@ -8,7 +8,28 @@
 #include "Library/Controls/bxFilterList.h"
 #include "app/qvMainFrame.h"
 #include "log/qvEntry.h"
+#include "log/qvFixture.h"
 #include "log/qvLabels.h"
+
+std::vector<qvLabel> qvMainFrame::LabelsOfSelection() const
+{
+    return FixturesPaneChosen() ? LabelsOfSelectedFixtures() : LabelsOfSelectedNotes();
+}
+
+// A fixture's row knows its latest fixture ID already.
+std::vector<qvLabel> qvMainFrame::LabelsOfSelectedFixtures() const
+{
+    std::map<std::string, std::string> labelled;
+    for (const bxObjectWithProperties* object : m_FixtureList->GetList()->GetSelectedObjects()) {
+        const auto& fixture = static_cast<const qvFixture&>(*object);
+        if (!fixture.UID().GetUtf8().empty())
+            labelled.emplace(fixture.UID().GetUtf8(), fixture.FixtureID().GetUtf8());
+    }
+    std::vector<qvLabel> labels;
+    for (const auto& [uid, fixtureId] : labelled)
+        labels.push_back({uid, fixtureId});
+    return labels;
+}
 
 std::vector<qvLabel> qvMainFrame::LabelsOfSelectedNotes() const
 {
@@ -33,13 +54,13 @@ std::vector<qvLabel> qvMainFrame::LabelsOfSelectedNotes() const
 
 bool qvMainFrame::WriteLabelsTo(const wxString& path, qvLabelLayout layout)
 {
-    return WriteLabels(LabelsOfSelectedNotes(), path, layout);
+    return WriteLabels(LabelsOfSelection(), path, layout);
 }
 
 bool qvMainFrame::WriteLabels(const std::vector<qvLabel>& labels, const wxString& path, qvLabelLayout layout)
 {
     if (labels.empty()) {
-        ShowNotice(_("Select notes of the fixtures to label first"));
+        ShowNotice(_("Select the fixtures to label, or notes of them, first"));
         return false;
     }
     std::string error;
@@ -55,9 +76,9 @@ bool qvMainFrame::WriteLabels(const std::vector<qvLabel>& labels, const wxString
 void qvMainFrame::OnPrintLabels(wxCommandEvent&)
 {
     // Read once: after Ctrl+A the selection may be a million rows.
-    const std::vector<qvLabel> labels = LabelsOfSelectedNotes();
+    const std::vector<qvLabel> labels = LabelsOfSelection();
     if (labels.empty()) {
-        ShowNotice(_("Select notes of the fixtures to label first"));
+        ShowNotice(_("Select the fixtures to label, or notes of them, first"));
         return;
     }
     // The choice of file type is also the choice of layout.

@@ -335,9 +335,14 @@ void qvMainFrame::OnNotesOfFixture(wxCommandEvent&)
 
 // The fixtures selected in the pane worked in last: the Fixtures pane's
 // rows, or the fixtures of the selected notes; each once, in row order.
+bool qvMainFrame::FixturesPaneChosen() const
+{
+    return m_FixturesActive && m_FixtureList->GetList()->GetSelectedRowCount() > 0;
+}
+
 std::vector<wxString> qvMainFrame::SelectedUids() const
 {
-    const bool fromFixtures = m_FixturesActive && m_FixtureList->GetList()->GetSelectedRowCount() > 0;
+    const bool fromFixtures = FixturesPaneChosen();
     const bxBaseListPropertyGrid* list = (fromFixtures ? m_FixtureList : m_EntryList)->GetList();
     std::vector<wxString> uids;
     std::set<std::string, std::less<>> seen;
@@ -479,7 +484,7 @@ void qvMainFrame::CreateMenuBar()
     fileMenu->Append(wxID_PREVIEW, _("Print Pre&view..."), _("Show the report of the notes shown as it will print"));
     fileMenu->Append(wxID_PRINT, _("&Print...\tCtrl-p"), _("Print the report of the notes shown, per fixture"));
     fileMenu->Append(ID_PRINT_LABELS, _("Print UID &Labels..."),
-                     _("Make QR code labels for the fixtures of the selected notes"));
+                     _("Make QR code labels for the selected fixtures, or the fixtures of the selected notes"));
     fileMenu->AppendSeparator();
     fileMenu->Append(wxID_EXIT, "E&xit\tCtrl-q", _("Quit Qavlon R!Q"));
     menuBar->Append(fileMenu, _("&File"));

@@ -80,19 +80,32 @@ public:
     void ShowNotice(const wxString& notice);
     // Export, reports and printing (qvExport_ui.cpp): the notes as the list
     // shows them, after the filter, in the shown order and columns.
-    qvShownTable ShownTable() const;
+    static qvShownTable ShownTable(const bxFilterList& pane);
     std::vector<std::array<std::string, 8>> ShownNotes() const; // fields in file order
     qvReportContext ReportContext() const;
     // A file ending in .html or .htm gets the report, any other the CSV.
     bool ExportTo(const wxString& path);
+    // Besides the notes shown: the Fixtures pane's rows as shown, and the
+    // open faults of the whole log.
+    enum class ExportKind { NotesCsv, NotesReport, FixturesCsv, OpenFaultsReport };
+    bool ExportTo(const wxString& path, ExportKind kind);
+    // What the export dialog's answer leads to: the file gets the kind's
+    // extension when the name chosen has another (asking before it
+    // replaces a file of that name).
+    bool ExportAs(const wxString& chosen, ExportKind kind);
+    std::vector<std::array<std::string, 8>> NotesOfOpenFaults() const;
     wxString ShownReportHtml() const;
 
     // Import Data (qvImport_ui.cpp): reads a log or a spreadsheet's table,
     // shows what would come in and adds the new notes when the user agrees.
     size_t ImportWithPreview(const wxString& path);
 
-    // Labels (qvLabels_ui.cpp) for the distinct UIDs of the selected notes.
+    // Labels (qvLabels_ui.cpp), one per UID: of the fixtures selected in the
+    // Fixtures pane when that is the pane worked in last, else of the
+    // selected notes.
+    std::vector<qvLabel> LabelsOfSelection() const;
     std::vector<qvLabel> LabelsOfSelectedNotes() const;
+    std::vector<qvLabel> LabelsOfSelectedFixtures() const;
     bool WriteLabelsTo(const wxString& path, qvLabelLayout layout);
     bool WriteLabels(const std::vector<qvLabel>& labels, const wxString& path, qvLabelLayout layout);
 
@@ -184,6 +197,9 @@ private:
     void OnNotesOfFixture(wxCommandEvent& event);
     void OnMarkFixed(wxCommandEvent& event);
     std::vector<wxString> SelectedUids() const;
+    // The Fixtures pane was worked in last and has fixtures selected: the
+    // commands on selected fixtures take them, not the selected notes'.
+    bool FixturesPaneChosen() const;
     void OnExport(wxCommandEvent& event);
     void OnPrint(wxCommandEvent& event);
     void OnPrintPreview(wxCommandEvent& event);

@@ -10,30 +10,12 @@
 
 #include "Library/Collections/bxPool.h"
 #include "bench/bench_support.h"
-#include "log/qvCsv.h"
+#include "bench/tour_notes.h"
 #include "log/qvEntry.h"
 #include "log/qvFixtureTable.h"
 #include "log/qvFixtures.h"
 
 namespace {
-
-std::string UidOf(size_t fixture)
-{
-    char uid[16];
-    std::snprintf(uid, sizeof uid, "7A7%zu-%08zX", fixture % 7, 0x100000 + fixture);
-    return uid;
-}
-
-std::string MessageFor(std::mt19937& random)
-{
-    const unsigned kind = random() % 100;
-    const std::string words = RandomWords(random, 10, 60);
-    if (kind < 10)
-        return "Fixed: " + words;
-    if (kind < 12)
-        return "Info: " + words;
-    return words;
-}
 
 qvFixtureTable::Note NoteOf(const qvEntry& entry)
 {
@@ -49,18 +31,8 @@ int main()
     const size_t count = 1000000, fixtures = 5000, troublesome = 50;
     std::mt19937 random(17);
     bxSortedPool pool;
-    std::vector<std::string> fields;
     long long seconds = 1600000000;
-    for (size_t i = 0; i < count; ++i) {
-        const size_t fixture = random() % 5 < 4 ? random() % troublesome : troublesome + random() % (fixtures - troublesome);
-        seconds += random() % 3;
-        const std::string line = std::to_string(seconds) + "000,2020-09-13,12:00:00," + UidOf(fixture) + "," +
-                                 MessageFor(random) + ",Tour," + std::to_string(fixture % 500 + 1) + ",tech";
-        qvSplitCsvRecord(line, fields, true);
-        auto* entry = new qvEntry();
-        entry->SetFromCsvFields(fields);
-        pool.Add(entry, false, true);
-    }
+    AddTourNotes(pool, count, fixtures, troublesome, random, seconds);
 
     const size_t before = ResidentBytes();
     auto start = std::chrono::steady_clock::now();
@@ -79,7 +51,7 @@ int main()
     for (int i = 0; i < arrivals; ++i) {
         seconds += 1;
         const std::string timestamp = std::to_string(seconds) + "000";
-        const std::string uid = UidOf(random() % fixtures);
+        const std::string uid = TourUid(random() % fixtures);
         start = std::chrono::steady_clock::now();
         table.Add({timestamp, uid, "7", "Tour", i % 3 ? "lamp flickers" : "Fixed: new lamp"});
         const double took = SecondsSince(start);
@@ -101,7 +73,7 @@ int main()
             auto* note = new qvEntry();
             seconds += 1;
             note->Timestamp().SetTextUtf8(std::to_string(seconds) + "000");
-            note->UID().SetTextUtf8(UidOf(random() % (fixtures.GetCount() + 1)));
+            note->UID().SetTextUtf8(TourUid(random() % (fixtures.GetCount() + 1)));
             note->Message().SetTextUtf8(i % 3 ? "lamp flickers" : "Fixed: new lamp");
             start = std::chrono::steady_clock::now();
             pool.Add(note, true, true);

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "log/qvCsv.h"
+#include "log/qvFaultState.h"
 
 std::string qvSpreadsheetSafe(const std::string& cell)
 {
@@ -66,6 +67,43 @@ void AppendHeader(std::string& html, const qvReportContext& context, size_t note
     html += "</table>\n";
 }
 
+using NoteRun = std::vector<const qvNoteFields*>::const_iterator;
+
+void AppendNotesTable(std::string& html, NoteRun begin, NoteRun end)
+{
+    html += "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">\n<tr>";
+    for (const char* heading : {"Date", "Time", "User", "Show", "Fixture ID", "Note"})
+        AppendCell(html, "th", "align=\"left\"", heading);
+    html += "</tr>\n";
+    for (NoteRun note = begin; note != end; ++note) {
+        html += "<tr>";
+        for (qvNoteField field : {qvNOTE_DATE, qvNOTE_TIME, qvNOTE_USER, qvNOTE_SHOW, qvNOTE_FIXTURE, qvNOTE_MESSAGE})
+            AppendCell(html, "td", "valign=\"top\"", (**note)[field]);
+        html += "</tr>\n";
+    }
+    html += "</table>\n";
+}
+
+void AppendOpenFault(std::string& html, const qvOpenFault& fault)
+{
+    const qvReportGroup& fixture = *fault.Fixture;
+    const qvNoteFields& latest = *fixture.Notes.back();
+    const qvNoteFields& opening = *fixture.Notes[fault.OpenedBy];
+    html += "<h2>" + HtmlText(fixture.Uid) + "</h2>\n<p>";
+    html += "Fixture ID: " + HtmlText(latest[qvNOTE_FIXTURE].empty() ? "-" : latest[qvNOTE_FIXTURE]) + "<br>";
+    html += "Show: " + HtmlText(latest[qvNOTE_SHOW].empty() ? "-" : latest[qvNOTE_SHOW]) + "<br>";
+    html += "Open since: " + HtmlText(qvReportMoment(opening)) + "<br>";
+    html += "Fault: " + HtmlText(opening[qvNOTE_MESSAGE]) + "</p>\n";
+    html += "<h3>Open fault</h3>\n";
+    const NoteRun opened = fixture.Notes.begin() + static_cast<long>(fault.OpenedBy);
+    AppendNotesTable(html, opened, fixture.Notes.end());
+    html += "<h3>History</h3>\n";
+    if (fault.OpenedBy == 0)
+        html += "<p>No earlier notes.</p>\n";
+    else
+        AppendNotesTable(html, fixture.Notes.begin(), opened);
+}
+
 void AppendGroup(std::string& html, const qvReportGroup& group)
 {
     std::string fixtureIds;
@@ -76,17 +114,7 @@ void AppendGroup(std::string& html, const qvReportGroup& group)
     html += "Notes: " + std::to_string(group.Notes.size()) + "<br>";
     html += "First: " + HtmlText(qvReportMoment(*group.Notes.front())) + "<br>";
     html += "Last: " + HtmlText(qvReportMoment(*group.Notes.back())) + "</p>\n";
-    html += "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">\n<tr>";
-    for (const char* heading : {"Date", "Time", "User", "Show", "Fixture ID", "Note"})
-        AppendCell(html, "th", "align=\"left\"", heading);
-    html += "</tr>\n";
-    for (const qvNoteFields* note : group.Notes) {
-        html += "<tr>";
-        for (qvNoteField field : {qvNOTE_DATE, qvNOTE_TIME, qvNOTE_USER, qvNOTE_SHOW, qvNOTE_FIXTURE, qvNOTE_MESSAGE})
-            AppendCell(html, "td", "valign=\"top\"", (*note)[field]);
-        html += "</tr>\n";
-    }
-    html += "</table>\n";
+    AppendNotesTable(html, group.Notes.begin(), group.Notes.end());
 }
 
 } // namespace
@@ -185,5 +213,55 @@ std::string qvFixtureReportHtml(const std::vector<qvNoteFields>& notes, const qv
         html += piece;
         return true;
     });
+    return html;
+}
+
+// A group's notes are in time order, a tie in log order: the state after
+// the last of them is the state the Fixtures view shows.
+std::vector<qvOpenFault> qvFindOpenFaults(const std::vector<qvReportGroup>& groups)
+{
+    std::vector<qvOpenFault> faults;
+    for (const qvReportGroup& group : groups) {
+        qvFaultState state = qvFaultState::NoFault;
+        size_t openedBy = 0;
+        for (size_t i = 0; i < group.Notes.size(); ++i) {
+            const qvFaultState after = qvFaultStateAfter(state, qvFaultMarkOf((*group.Notes[i])[qvNOTE_MESSAGE]));
+            if (after == qvFaultState::Open && state != qvFaultState::Open)
+                openedBy = i;
+            state = after;
+        }
+        if (state == qvFaultState::Open)
+            faults.push_back({&group, openedBy});
+    }
+    std::stable_sort(faults.begin(), faults.end(), [](const qvOpenFault& a, const qvOpenFault& b) {
+        return MillisecondsOf(*a.Fixture->Notes[a.OpenedBy]) < MillisecondsOf(*b.Fixture->Notes[b.OpenedBy]);
+    });
+    return faults;
+}
+
+std::string qvOpenFaultsReportHtml(const std::vector<qvNoteFields>& notes, const qvReportContext& context,
+                                   size_t fixturesInLog)
+{
+    const std::vector<qvReportGroup> groups = qvGroupForReport(notes);
+    const std::vector<qvOpenFault> faults = qvFindOpenFaults(groups);
+    std::string html = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>Open faults</title>\n"
+                       "</head>\n<body>\n<h1>Open faults</h1>\n<table border=\"0\" cellpadding=\"2\">\n";
+    const std::pair<std::string, std::string> facts[] = {
+        {"Log", context.LogPath},
+        {"Made", context.MadeAt},
+        {"Open faults", std::to_string(faults.size()) + " of " +
+                            Counted(std::max(fixturesInLog, groups.size()), "fixture", "fixtures")}};
+    for (const auto& fact : facts) {
+        html += "<tr>";
+        AppendCell(html, "th", "align=\"left\"", fact.first);
+        AppendCell(html, "td", "", fact.second);
+        html += "</tr>\n";
+    }
+    html += "</table>\n";
+    if (faults.empty())
+        html += "<p>No fixture has an open fault.</p>\n";
+    for (const qvOpenFault& fault : faults)
+        AppendOpenFault(html, fault);
+    html += "</body>\n</html>\n";
     return html;
 }

@@ -66,4 +66,19 @@ using qvReportSink = std::function<bool(std::string_view piece, size_t notesDone
 bool qvWriteFixtureReportHtml(const std::vector<qvNoteFields>& notes, const qvReportContext& context,
                               const qvReportSink& sink);
 
+// The open faults of a log: the fixtures whose latest note that opens or
+// closes a fault opens it (see qvFaultState), from all of the log's notes
+// in log order. A section per fixture, the oldest open fault first: its
+// latest fixture ID and show, when the fault opened, the open fault (the
+// note that opened it and those since) and its history (the notes before).
+struct qvOpenFault {
+    const qvReportGroup* Fixture;
+    size_t OpenedBy; // the note of Fixture->Notes that opened the fault
+};
+std::vector<qvOpenFault> qvFindOpenFaults(const std::vector<qvReportGroup>& groups);
+// fixturesInLog: how many fixtures the whole log has notes of, for the
+// report to say how many of them are open.
+std::string qvOpenFaultsReportHtml(const std::vector<qvNoteFields>& notes, const qvReportContext& context,
+                                   size_t fixturesInLog);
+
 #endif

@@ -23,6 +23,7 @@ public:
     // Takes the row's values; true when any of them changed.
     bool SetFrom(const qvFixtureRow& row);
     const bxStringProperty& UID() const { return m_UID; }
+    const bxStringProperty& FixtureID() const { return m_FixtureID; }
     const bxStringProperty& State() const { return m_State; }
     // "Notes of this fixture" and "Mark Fixed..." in the list's context
     // menu; the window carries them out.

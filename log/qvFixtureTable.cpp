@@ -9,6 +9,19 @@ long long qvTimestampMs(std::string_view timestamp)
     return error == std::errc() && end == timestamp.data() + timestamp.size() ? ms : 0;
 }
 
+namespace {
+
+// A field the latest note that has it gives.
+void TakeIfLatest(std::string& field, long long& fieldMs, std::string_view text, long long ms)
+{
+    if (text.empty() || (!field.empty() && ms < fieldMs))
+        return;
+    field.assign(text);
+    fieldMs = ms;
+}
+
+} // namespace
+
 size_t qvFixtureTable::Add(const Note& note)
 {
     const auto [place, added] = m_RowOfUid.try_emplace(std::string(note.Uid), m_Rows.size());
@@ -22,10 +35,10 @@ size_t qvFixtureTable::Add(const Note& note)
         row.FirstMs = ms;
     if (row.Notes == 0 || ms >= row.LastMs) {
         row.LastMs = ms;
-        row.FixtureId.assign(note.FixtureId);
-        row.Show.assign(note.Show);
         row.LatestMessage.assign(note.Message);
     }
+    TakeIfLatest(row.FixtureId, row.FixtureIdMs, note.FixtureId, ms);
+    TakeIfLatest(row.Show, row.ShowMs, note.Show, ms);
     ++row.Notes;
     const qvFaultMark mark = qvFaultMarkOf(note.Message);
     // A note older than the one that set the state leaves it alone.
@@ -49,6 +62,26 @@ long qvFixtureTable::Reset(std::string_view uid)
     row = qvFixtureRow();
     row.Uid = std::string(uid);
     return at;
+}
+
+std::vector<size_t> qvFixtureTable::DropEmptyRows()
+{
+    std::vector<size_t> dropped;
+    size_t kept = 0;
+    for (size_t row = 0; row < m_Rows.size(); ++row) {
+        if (m_Rows[row].Notes == 0) {
+            dropped.push_back(row);
+            m_RowOfUid.erase(m_Rows[row].Uid);
+            continue;
+        }
+        if (kept != row) {
+            m_Rows[kept] = std::move(m_Rows[row]);
+            m_RowOfUid[m_Rows[kept].Uid] = kept;
+        }
+        ++kept;
+    }
+    m_Rows.resize(kept);
+    return dropped;
 }
 
 void qvFixtureTable::Clear()

@@ -13,10 +13,12 @@
 struct qvFixtureRow
 {
     std::string Uid;
-    // Of the latest note (the greatest timestamp; on a tie the later one in
-    // log order).
+    // Of the latest note that gives them (the greatest timestamp; on a tie
+    // the later one in log order): a note without a fixture ID or show (a
+    // quick one by hand) leaves the known ones.
     std::string FixtureId;
     std::string Show;
+    // Of the latest note.
     std::string LatestMessage;
     long long FirstMs = 0;
     long long LastMs = 0;
@@ -24,6 +26,8 @@ struct qvFixtureRow
     qvFaultState State = qvFaultState::NoFault;
     // When the state was last set by a note that opens or closes.
     long long StateMs = 0;
+    long long FixtureIdMs = 0;
+    long long ShowMs = 0;
 };
 
 // The fixtures of a log, one row per UID, kept up to date note by note.
@@ -44,6 +48,10 @@ public:
     // Forgets a fixture's notes, to take the ones left in again after a
     // removal; returns its row, or -1 when there is none.
     long Reset(std::string_view uid);
+    // Drops the rows left without notes (after a removal took a fixture's
+    // last ones), keeping the order of the others; returns the rows dropped,
+    // as they were numbered before, in ascending order.
+    std::vector<size_t> DropEmptyRows();
     void Clear();
 
     const std::vector<qvFixtureRow>& Rows() const { return m_Rows; }

@@ -112,7 +112,7 @@ void qvFixtures::Settle()
 }
 
 // The fixtures whose notes were removed, counted again in one pass; a
-// fixture left without notes keeps an empty row until the next rebuild.
+// fixture left without notes leaves the table and the list.
 void qvFixtures::RecountDirty()
 {
     std::set<std::string> dirty;
@@ -129,6 +129,28 @@ void qvFixtures::RecountDirty()
     }
     for (size_t row : rows)
         ShowRow(row);
+    DropFixturesWithoutNotes();
+}
+
+void qvFixtures::DropFixturesWithoutNotes()
+{
+    const std::vector<size_t> dropped = m_Table.DropEmptyRows();
+    if (dropped.empty())
+        return;
+    std::vector<bxObjectWithProperties*> gone;
+    std::vector<qvFixture*> kept;
+    kept.reserve(m_Objects.size() - dropped.size());
+    auto next = dropped.begin();
+    for (size_t row = 0; row < m_Objects.size(); ++row) {
+        if (next != dropped.end() && *next == row) {
+            gone.push_back(m_Objects[row]);
+            ++next;
+        } else {
+            kept.push_back(m_Objects[row]);
+        }
+    }
+    m_Objects = std::move(kept);
+    m_Pool.RemoveObjects(gone, true);
 }
 
 // The objects of fixtures still there are kept (and with them what the

@@ -42,6 +42,7 @@ private:
     void TakeNote(const qvEntry& note);
     void ShowRow(size_t row);
     void RecountDirty();
+    void DropFixturesWithoutNotes();
     void SettleSoon();
     void Changed();
 

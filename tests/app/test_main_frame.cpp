@@ -73,7 +73,7 @@ TEST_F(MainFrameTest, MenusHaveTheirLabelsAcceleratorsAndHelpTexts)
         {ID_EXPORT, "&Export...\tCtrl-e", "Save the notes shown as CSV for a spreadsheet or as an HTML report per fixture"},
         {wxID_PREVIEW, "Print Pre&view...", "Show the report of the notes shown as it will print"},
         {wxID_PRINT, "&Print...\tCtrl-p", "Print the report of the notes shown, per fixture"},
-        {ID_PRINT_LABELS, "Print UID &Labels...", "Make QR code labels for the fixtures of the selected notes"},
+        {ID_PRINT_LABELS, "Print UID &Labels...", "Make QR code labels for the selected fixtures, or the fixtures of the selected notes"},
         {ID_MANUAL_ENTRY, "Manual Entry\tCtrl-m", "Add a new note by hand or with a QR code scanner"},
         {ID_MARK_FIXED, "Mark &Fixed...\tCtrl-Shift-f", "Add a note that the selected fixtures' faults are fixed"},
         {wxID_UNDO, "&Undo Removal\tCtrl-z", "Bring back the notes removed last"},
@@ -423,6 +423,47 @@ TEST(ToolPictures, AreDrawnInTheInkGivenOnASeeThroughGround)
             EXPECT_EQ(otherColour, 0u) << "no fringe of another colour";
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The type chosen in the export dialog decides what is written, and the
+// file gets its extension when the name typed has another one (the dialog
+// keeps the name typed when the type is changed); a file of the new name
+// is replaced only when the user says so.
+TEST_F(MainFrameTest, TheExportTypeChosenDecidesWhatIsWrittenAndTheExtension)
+{
+    using Kind = qvMainFrame::ExportKind;
+    const struct {
+        Kind Type;
+        const char* Typed;
+        const char* Written;
+        const char* Holds;
+    } cases[] = {
+        {Kind::NotesCsv, "notes.csv", "notes.csv", "first"},
+        {Kind::NotesReport, "report.csv", "report.html", "<h1>Fixture notes</h1>"},
+        {Kind::FixturesCsv, "fixtures", "fixtures.csv", "UID,Fixture ID,Show,State"},
+        {Kind::OpenFaultsReport, "faults.csv", "faults.html", "<h1>Open faults</h1>"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(m_Frame->ExportAs(m_Folder.File(c.Typed), c.Type)) << c.Typed;
+        const std::string written = ReadBytes(m_Folder.File(c.Written));
+        EXPECT_NE(written.find(c.Holds), std::string::npos) << c.Written << ":\n" << written;
+    }
+    EXPECT_FALSE(wxFileExists(m_Folder.File("report.csv")));
+
+    WriteBytes(m_Folder.File("kept.html"), "keep me");
+    bool written = true;
+    wxTEST_DIALOG(written = m_Frame->ExportAs(m_Folder.File("kept.csv"), Kind::OpenFaultsReport),
+                  wxExpectModal<wxMessageDialog>(wxNO));
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadBytes(m_Folder.File("kept.html")), "keep me");
+    wxTEST_DIALOG(written = m_Frame->ExportAs(m_Folder.File("kept.csv"), Kind::OpenFaultsReport),
+                  wxExpectModal<wxMessageDialog>(wxYES));
+    EXPECT_TRUE(written);
+    EXPECT_NE(ReadBytes(m_Folder.File("kept.html")).find("<h1>Open faults</h1>"), std::string::npos);
 }
 
 } // namespace

@@ -25,6 +25,8 @@
 #include "log/qvLogFile.h"
 #include "tests/gui_input.h"
 #include "tests/gui_support.h"
+#include "tests/label_decoding.h"
+#include "log/qvLabels.h"
 #include "tests/test_support.h"
 #include "wizard/qvEntryWizard.h"
 
@@ -481,6 +483,71 @@ TEST_F(LogCommandsInputTest, MarkFixedAddsAClosingNoteForTheSelectedFixture)
     const qvFixtureRow& row = fixtures.GetTable().Rows()[static_cast<size_t>(fixtures.GetTable().Find("AAAA-00000001"))];
     EXPECT_EQ(row.State, qvFaultState::Fixed);
     EXPECT_EQ(row.FixtureId, "1") << "taken from the fixture's latest note";
+}
+
+// Fixtures picked in their own pane (a click, Shift+Down) get the labels, whichever notes the note list has selected; the export
+// writes the Fixtures pane's rows and the report of the open faults.
+TEST_F(LogCommandsInputTest, FixturesSelectedInTheirPaneAreLabelledAndExported)
+{
+    const auto add = [this](const char* uid, const char* fixtureId, const char* message) {
+        auto* note = new qvEntry();
+        note->SetTimestampNow();
+        note->UID().SetText(uid);
+        note->FixtureID().SetText(fixtureId);
+        note->Message().SetText(message);
+        m_Frame->AddNewEntry(note);
+    };
+    add("AAAA-00000002", "21", "fan noisy");
+    add("AAAA-00000002", "22", "Fixed: fan cleaned");
+    add("AAAA-00000003", "31", "lamp <flickers>");
+    bxBaseListPropertyGrid* rows = m_Frame->GetFixturePane()->GetList();
+    ASSERT_TRUE(WaitFor([&] { return rows->GetItemCount() == 3; }));
+    m_Frame->GetEntryPane()->GetList()->SelectAllRows();
+    const auto rowOf = [rows](const char* uid) {
+        for (long r = 0; r < rows->GetItemCount(); ++r)
+            if (rows->GetCellText(r, 0) == uid)
+                return r;
+        return -1L;
+    };
+    const long second = rowOf("AAAA-00000002");
+    ASSERT_EQ(rowOf("AAAA-00000003"), second + 1) << "the pane keeps the order the fixtures came in";
+    rows->EnsureVisible(second);
+    UserScript user;
+    user.When("the second fixture's row", [] { return true; },
+              [&] {
+                  wxRect rect;
+                  rows->GetItemRect(second, rect);
+                  const wxPoint p = rows->ClientToScreen(rect.GetPosition() + wxPoint(30, rect.height / 2));
+                  return std::vector<std::string>{"mousemove", "--sync", std::to_string(p.x), std::to_string(p.y),
+                                                  "click", "1"};
+              })
+        .Key("it alone selected", [&] { return rows->GetSelectedRowCount() == 1 && rows->IsRowSelected(second); },
+             "shift+Down");
+    RunScript(user);
+    ASSERT_TRUE(WaitFor([&] { return rows->GetSelectedRowCount() == 2; })) << rows->GetSelectedRowCount();
+
+    const std::string sheet = m_Folder.File("fixtures.png");
+    ASSERT_TRUE(m_Frame->WriteLabelsTo(sheet, qvLabelLayout::A4Sheet));
+    EXPECT_EQ(DecodeQrCodes(sheet), (std::multiset<std::string>{"UID: AAAA-00000002", "UID: AAAA-00000003"}));
+    const std::vector<qvLabel> labels = m_Frame->LabelsOfSelection();
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(labels[0].FixtureId, "22") << "the fixture's latest fixture ID";
+
+    const std::string table = m_Folder.File("fixtures.csv");
+    ASSERT_TRUE(m_Frame->ExportTo(table, qvMainFrame::ExportKind::FixturesCsv));
+    const std::string csv = ReadBytes(table);
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 4) << csv;
+    EXPECT_NE(csv.find("UID,Fixture ID,Show,State"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("AAAA-00000002,22,,fixed,2,"), std::string::npos) << csv;
+
+    const std::string report = m_Folder.File("open.html");
+    ASSERT_TRUE(m_Frame->ExportTo(report, qvMainFrame::ExportKind::OpenFaultsReport));
+    const std::string html = ReadBytes(report);
+    EXPECT_NE(html.find("<h2>AAAA-00000001</h2>"), std::string::npos);
+    EXPECT_NE(html.find("<h2>AAAA-00000003</h2>"), std::string::npos);
+    EXPECT_EQ(html.find("<h2>AAAA-00000002</h2>"), std::string::npos) << "its fault is fixed";
+    EXPECT_NE(html.find("lamp &lt;flickers&gt;"), std::string::npos);
+    EXPECT_TRUE(m_Frame->GetStatusBar()->GetStatusText(0).Contains("2 open faults")) << m_Frame->GetStatusBar()->GetStatusText(0);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "log/qvExport.h"
 
 namespace {
@@ -89,6 +91,68 @@ TEST(Report, EveryTextIsEscapedSoMarkupInANoteShowsAsText)
               std::string::npos);
     EXPECT_NE(html.find("/logs/&lt;odd&gt;.csv"), std::string::npos);
     EXPECT_NE(html.find("Tour &amp; Co"), std::string::npos);
+}
+
+// Which fixtures the open faults report holds, and where it splits each
+// fixture's notes into the open fault and the history before it. A case is
+// one fixture's notes in log order as "seconds:message".
+TEST(OpenFaults, TheReportHoldsTheOpenOnesOldestFirstWithTheNotesSinceTheFaultOpened)
+{
+    struct Case {
+        const char* Uid;
+        std::vector<std::pair<int, const char*>> Notes;
+        const char* OpenFault; // its first note's message; empty: not in the report
+        size_t Since;          // notes in the open fault
+    };
+    const Case cases[] = {
+        {"0000-00000001", {{10, "lamp flickers"}}, "lamp flickers", 1},
+        {"0000-00000002", {{11, "fan noisy"}, {12, "Fixed: cleaned"}}, "", 0},
+        {"0000-00000003", {{5, "gobo stuck"}, {6, "Fixed: new gobo"}, {30, "gobo stuck again"}, {31, "Info: ordered"}},
+         "gobo stuck again", 2},
+        {"0000-00000004", {{8, "Info: hung on truss 2"}}, "", 0},
+        // An older closing note arriving late leaves the newer fault open.
+        {"0000-00000005", {{40, "pan drifts"}, {20, "Replaced: motor"}}, "pan drifts", 1},
+        // Notes still failing keep the fault that opened first.
+        {"0000-00000006", {{3, "dimmer dead"}, {4, "still dead"}}, "dimmer dead", 2},
+        // A tie in time: the later one in the log counts.
+        {"0000-00000007", {{50, "zoom noisy"}, {50, "checked  ok : fine"}}, "", 0},
+    };
+    // Each fixture's notes in its order, the fixtures' notes between each
+    // other, as in a real log.
+    std::vector<qvNoteFields> notes;
+    for (size_t i = 0; i < 4; ++i)
+        for (const Case& c : cases)
+            if (i < c.Notes.size()) {
+                const auto& [seconds, message] = c.Notes[i];
+                notes.push_back({std::to_string(seconds * 1000), "2026-12-01", "20:00:" + std::to_string(seconds),
+                                 c.Uid, message, "Tour", "1", "ann"});
+            }
+
+    const std::vector<qvReportGroup> groups = qvGroupForReport(notes);
+    std::vector<std::string> found;
+    for (const qvOpenFault& fault : qvFindOpenFaults(groups)) {
+        found.push_back(fault.Fixture->Uid);
+        const Case& c = *std::find_if(std::begin(cases), std::end(cases),
+                                      [&](const Case& k) { return k.Uid == fault.Fixture->Uid; });
+        EXPECT_EQ((*fault.Fixture->Notes[fault.OpenedBy])[qvNOTE_MESSAGE], c.OpenFault) << c.Uid;
+        EXPECT_EQ(fault.Fixture->Notes.size() - fault.OpenedBy, c.Since) << c.Uid;
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{"0000-00000006", "0000-00000001", "0000-00000003", "0000-00000005"}))
+        << "the oldest open fault first";
+
+    const std::string html = qvOpenFaultsReportHtml(notes, {"/srv/tour/FixtureNotesLog.csv", "", "now"}, 9);
+    EXPECT_NE(html.find("<td>4 of 9 fixtures</td>"), std::string::npos);
+    const size_t section = html.find("<h2>0000-00000003</h2>");
+    ASSERT_NE(section, std::string::npos);
+    const std::string gobo = html.substr(section, html.find("<h2>", section + 1) - section);
+    const size_t open = gobo.find("<h3>Open fault</h3>"), history = gobo.find("<h3>History</h3>");
+    ASSERT_LT(open, history);
+    EXPECT_NE(gobo.find("Open since: 2026-12-01 20:00:30<br>Fault: gobo stuck again"), std::string::npos) << gobo;
+    EXPECT_GT(gobo.find("Info: ordered"), open);
+    EXPECT_LT(gobo.find("Info: ordered"), history);
+    EXPECT_GT(gobo.find("Fixed: new gobo"), history);
+    EXPECT_EQ(html.find("<h2>0000-00000002</h2>"), std::string::npos);
+    EXPECT_NE(qvOpenFaultsReportHtml({}, {"log", "", "now"}, 0).find("No fixture has an open fault."), std::string::npos);
 }
 
 } // namespace

@@ -85,4 +85,35 @@ TEST(FixtureTable, AFixturesStateIsThatOfItsLatestNoteThatOpensOrCloses)
     EXPECT_EQ(table.Find("7A70-0000FFFF"), -1);
 }
 
+// The fixture ID and show are those of the latest note that gives them: a
+// note without them (a quick one by hand, a device that knows no show)
+// leaves the known ones; an older note arriving late changes nothing.
+TEST(FixtureTable, FixtureIdAndShowComeFromTheLatestNoteThatGivesThem)
+{
+    const struct
+    {
+        const char* timestamp;
+        const char* fixtureId;
+        const char* show;
+        const char* expectedId;
+        const char* expectedShow;
+    } steps[] = {
+        {"1000", "", "", "", ""},
+        {"2000", "12", "Tosca", "12", "Tosca"},
+        {"3000", "", "", "12", "Tosca"},
+        {"4000", "14", "", "14", "Tosca"},
+        // Older than the fixture ID's note, newer than the show's.
+        {"3500", "99", "Aida", "14", "Aida"},
+        {"3600", "", "Tosca", "14", "Tosca"},
+        {"3550", "", "Carmen", "14", "Tosca"},
+    };
+    qvFixtureTable table;
+    for (const auto& step : steps) {
+        table.Add({step.timestamp, "7A70-00000001", step.fixtureId, step.show, "lamp"});
+        const qvFixtureRow& row = table.Rows().front();
+        EXPECT_EQ(row.FixtureId, step.expectedId) << step.timestamp;
+        EXPECT_EQ(row.Show, step.expectedShow) << step.timestamp;
+    }
+}
+
 } // namespace

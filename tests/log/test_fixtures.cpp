@@ -27,8 +27,7 @@ std::vector<std::string> Rows(qvFixtures& fixtures)
     fixtures.Settle();
     std::vector<std::string> rows;
     for (const qvFixtureRow& row : fixtures.GetTable().Rows())
-        if (row.Notes > 0)
-            rows.push_back(row.Uid + " " + qvFaultStateText(row.State) + " " + std::to_string(row.Notes));
+        rows.push_back(row.Uid + " " + qvFaultStateText(row.State) + " " + std::to_string(row.Notes));
     std::sort(rows.begin(), rows.end());
     return rows;
 }
@@ -83,6 +82,25 @@ TEST(Fixtures, RowsFollowArrivalsRemovalsImportsAndRewrites)
     filter.Apply(open, "State==open");
     ASSERT_EQ(open.size(), 1u);
     EXPECT_EQ(static_cast<const qvFixture*>(open.front())->UID().GetUtf8(), "7A70-00000001");
+
+    // A removal that takes a fixture's last notes takes its row and its
+    // object away; the others stay where they were.
+    std::vector<bxObjectWithProperties*> lastOfTwo;
+    for (bxObjectWithProperties* object : notes.GetObjects())
+        if (static_cast<qvEntry*>(object)->UID().GetUtf8() == "7A70-00000002")
+            lastOfTwo.push_back(object);
+    notes.RemoveObjects(lastOfTwo, true);
+    EXPECT_EQ(Rows(fixtures), (std::vector<std::string>{"7A70-00000001 open 1", "7A70-00000003 fixed 5"}));
+    ASSERT_EQ(fixtures.GetPool().GetCount(), 2u);
+    EXPECT_EQ(fixtures.GetTable().Find("7A70-00000002"), -1);
+    EXPECT_EQ(fixtures.GetTable().Rows()[static_cast<size_t>(fixtures.GetTable().Find("7A70-00000003"))].Notes, 5u);
+    for (const bxObjectWithProperties* object : fixtures.GetPool().GetObjects())
+        EXPECT_NE(static_cast<const qvFixture&>(*object).UID().GetUtf8(), "7A70-00000002");
+    // A note of the dropped fixture arriving later makes it a row again.
+    notes.Add(Note("8000", "7A70-00000002", "gobo stuck"), true, false);
+    EXPECT_EQ(Rows(fixtures), (std::vector<std::string>{"7A70-00000001 open 1", "7A70-00000002 open 1",
+                                                         "7A70-00000003 fixed 5"}));
+    EXPECT_EQ(fixtures.GetPool().GetCount(), 3u);
 
     // Another copy's rewrite is taken in as a whole: here the pool is
     // refilled (a fixture gone, one new).
