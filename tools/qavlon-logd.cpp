@@ -4,6 +4,12 @@
 // and shares the log with running window programs through the lock file.
 //
 //   qavlon-logd --log FILE [--bind ADDRESS] [--announce-to ADDRESS] [--quiet]
+//               [--central SERVICE [--source NAME]]
+//
+// With --central every note of the log is also sent to the central store
+// (a PostgreSQL service, or a connection string), on a thread of its own:
+// notes are acknowledged once on disk, whether the store is reachable or
+// not, and wait in the log while it is not.
 //
 // Exit status: 0 after SIGTERM or SIGINT with every note written; 1 when the
 // port or the log cannot be used, or notes could not be written at the end;
@@ -15,6 +21,10 @@
 #include <poll.h>
 #include <string>
 
+#include <memory>
+#include <unistd.h>
+
+#include "central/qvCentralUploader.h"
 #include "log/qvLockFile.h"
 #include "log/qvLogBytes.h"
 #include "log/qvNoteLine.h"
@@ -34,10 +44,46 @@ struct Options {
     std::string Log;
     std::string Bind = "0.0.0.0";
     std::string AnnounceTo = "255.255.255.255";
+    std::string Central;
+    std::string Source;
     bool Quiet = false;
 };
 
-const char* const UsageLine = "usage: qavlon-logd --log FILE [--bind ADDRESS] [--announce-to ADDRESS] [--quiet]\n";
+const char* const UsageLine = "usage: qavlon-logd --log FILE [--bind ADDRESS] [--announce-to ADDRESS] [--quiet]\n"
+                              "                   [--central SERVICE [--source NAME]]\n";
+
+std::string HostName()
+{
+    char name[256] = {};
+    return gethostname(name, sizeof name - 1) == 0 ? name : "unknown";
+}
+
+// The name a log's notes are stored under when none was set: its folder's.
+std::string DefaultSource(const std::string& log)
+{
+    const std::string folder = qvFolderOf(qvRealFile(log));
+    const size_t slash = folder.rfind('/');
+    return slash == std::string::npos ? folder : folder.substr(slash + 1);
+}
+
+std::unique_ptr<qvCentralUploader> StartUpload(const Options& options)
+{
+    if (options.Central.empty())
+        return nullptr;
+    const std::string log = qvRealFile(options.Log);
+    qvCentralMarker marker = qvCentralMarker::Load(qvCentralMarker::PathFor(log));
+    // The source is set once per log: a new name is kept in the marker.
+    if (!options.Source.empty() && options.Source != marker.Source) {
+        marker.Source = options.Source;
+        marker.Save(qvCentralMarker::PathFor(log));
+    }
+    const std::string source = marker.Source.empty() ? DefaultSource(options.Log) : marker.Source;
+    auto uploader = std::make_unique<qvCentralUploader>(options.Central, log, source, HostName());
+    uploader->Start([](const std::string& line) {
+        std::fprintf(stderr, "qavlon-logd: %s\n", qvLockFile::Printable(line).c_str());
+    });
+    return uploader;
+}
 
 int Usage(const std::string& problem)
 {
@@ -80,14 +126,18 @@ int Run(const Options& options)
     receiver.SetOnTrouble([](const std::string& trouble) {
         std::fprintf(stderr, "qavlon-logd: notes are not being saved: %s\n", qvLockFile::Printable(trouble).c_str());
     });
-    if (!options.Quiet)
-        receiver.SetOnNewNote([](const qvNoteFields& fields) {
+    std::unique_ptr<qvCentralUploader> upload = StartUpload(options);
+    receiver.SetOnNewNote([&options, &upload](const qvNoteFields& fields) {
+        if (upload)
+            upload->Poke();
+        if (!options.Quiet) {
             std::printf("%s\n", qvLockFile::Printable(fields[qvNOTE_DATE] + " " + fields[qvNOTE_TIME] + " " +
                                                        fields[qvNOTE_UID] + " fixture " + fields[qvNOTE_FIXTURE] +
                                                        ", " + fields[qvNOTE_USER] + ": " + fields[qvNOTE_MESSAGE])
                                      .c_str());
             std::fflush(stdout);
-        });
+        }
+    });
     if (!options.Quiet)
         std::printf("qavlon-logd: logging to %s (%zu notes), listening on UDP %u of %s\n",
                     qvRealFile(options.Log).c_str(), receiver.GetStatus().NotesInLog,
@@ -96,6 +146,8 @@ int Run(const Options& options)
 
     receiver.RunUntil(g_Stop);
     const bool written = receiver.Stop(5000);
+    if (upload)
+        upload->Stop();
     const qvNoteReceiver::Status status = receiver.GetStatus();
     if (!options.Quiet)
         std::printf("qavlon-logd: %zu notes received, %zu resent copies left out, %zu not written\n",
@@ -128,6 +180,10 @@ int main(int argc, char** argv)
             ok = value(options.Bind);
         else if (arg == "--announce-to")
             ok = value(options.AnnounceTo);
+        else if (arg == "--central")
+            ok = value(options.Central);
+        else if (arg == "--source")
+            ok = value(options.Source);
         else if (arg == "--quiet")
             options.Quiet = true;
         else if (arg == "--help" || arg == "-h") {
@@ -143,5 +199,7 @@ int main(int argc, char** argv)
     }
     if (options.Log.empty())
         return Usage("--log FILE is required");
+    if (!options.Source.empty() && options.Central.empty())
+        return Usage("--source names the log's notes in the central store: give --central too");
     return Run(options);
 }
