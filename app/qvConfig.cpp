@@ -8,6 +8,8 @@
 const char* const qvCONFIG_LAST_FILE = "LastFile";
 const char* const qvCONFIG_NETWORK_INTERFACE = "NetworkInterface";
 const char* const qvCONFIG_MANUAL_ENTRY_USER = "ManualEntryUser";
+const char* const qvCONFIG_CENTRAL_STORE = "CentralStore";
+const char* const qvCONFIG_CENTRAL_UPLOAD = "CentralUpload";
 
 namespace {
 

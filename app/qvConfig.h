@@ -10,6 +10,13 @@ extern const char* const qvCONFIG_NETWORK_INTERFACE;
 // The user Manual Entry stamps notes with, as typed last.
 extern const char* const qvCONFIG_MANUAL_ENTRY_USER;
 
+// The central store the window sends its log's notes to and asks about
+// fixtures: a service name or a connection string (never a password: those
+// stay in ~/.pgpass or the service file); empty: none.
+extern const char* const qvCONFIG_CENTRAL_STORE;
+// Whether the window sends the notes of the log it has open there.
+extern const char* const qvCONFIG_CENTRAL_UPLOAD;
+
 // The configuration store "QavlonRIQ" of the vendor set on the application.
 // On Linux it lives in the XDG configuration folder ($XDG_CONFIG_HOME, or
 // ~/.config), in QavlonRIQ/QavlonRIQ.conf.

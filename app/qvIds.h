@@ -17,6 +17,7 @@ enum {
     ID_PRINT_LABELS = bxWindowIds::PrintLabels,
     ID_RESTORE_REMOVED = bxWindowIds::RestoreRemoved,
     ID_MARK_FIXED = bxWindowIds::MarkFixed,
+    ID_CENTRAL_SETTINGS = bxWindowIds::CentralSettings,
 };
 
 #endif

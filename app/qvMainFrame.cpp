@@ -26,6 +26,8 @@
 #include "app/qvHelpDialog.h"
 #include "app/qvRestoreDialog.h"
 #include "app/qvScanFilter.h"
+#include "central/qvCentralQueries.h"
+#include "central/qvCentralUploader.h"
 #include "log/qvEntry.h"
 #include "log/qvFaultState.h"
 #include "log/qvFixture.h"
@@ -63,6 +65,7 @@ wxBEGIN_EVENT_TABLE(qvMainFrame, wxFrame)
     EVT_MENU(wxID_UNDO, qvMainFrame::OnUndoRemoval)
     EVT_MENU(ID_RESTORE_REMOVED, qvMainFrame::OnRestoreRemoved)
     EVT_MENU(ID_MARK_FIXED, qvMainFrame::OnMarkFixed)
+    EVT_MENU(ID_CENTRAL_SETTINGS, qvMainFrame::OnCentralSettings)
     EVT_MENU(wxID_NEW, qvMainFrame::OnNew)
     EVT_MENU(wxID_ABOUT, qvMainFrame::OnAbout)
     EVT_MENU(wxID_HELP, qvMainFrame::OnHelp)
@@ -185,6 +188,8 @@ qvMainFrame::~qvMainFrame()
 {
     m_ScanFilter.reset();
     m_Timer.Stop();
+    m_Upload.reset();
+    m_CentralQueries.reset();
     m_Notes->StopReceiving();
     if (m_EntryList) {
         m_EntryList->SaveLayout(*m_Config, ListLayoutGroup);
@@ -498,6 +503,8 @@ void qvMainFrame::CreateMenuBar()
     editMenu->Append(ID_REMOVE_DUPLICATES, _("Remove Duplicates"), _("Remove duplicate entries"));
     editMenu->Append(ID_SELECT_NIC, _("Select Nework Interface"),
                      _("Select the Network Interface used for communication"));
+    editMenu->Append(ID_CENTRAL_SETTINGS, _("Central Store..."),
+                     _("Where this log's notes are sent, and fixtures' histories across the shows are found"));
     menuBar->Append(editMenu, _("&Edit"));
     auto* helpMenu = new wxMenu();
     helpMenu->Append(wxID_HELP, _("&Help\tF1"), _("How to enter, find, share and restore notes"));
@@ -797,8 +804,12 @@ void qvMainFrame::ShowSelectedNote()
     const bxObjectList& shown = g_PropertyGrid->GetObjects();
     const qvEntry* note = shown.size() == 1 ? dynamic_cast<const qvEntry*>(shown.front()) : nullptr;
     wxString text;
-    if (note)
+    if (note) {
         text = note->Message().GetValueAsString();
+        const wxString history = FixtureHistoryLine(note->UID().GetValueAsString());
+        if (!history.empty())
+            text += "\n\n" + history;
+    }
     else if (shown.size() > 1)
         text = wxString::Format(_("%zu notes selected"), shown.size());
     if (text != m_NoteShown) {
@@ -819,6 +830,7 @@ void qvMainFrame::OnTimer(wxTimerEvent&)
     // A removal whose rewrite failed (the lock was held) is written once
     // the log can be had; until then the file still holds the removed notes.
     m_Notes->RetryRemovalsIfDue();
+    FollowCentralSettings();
     UpdateStatusBar();
     if (m_QuitWhenSaved && m_Notes->File().GetPending().empty())
         Close();
@@ -894,6 +906,7 @@ void qvMainFrame::UpdateStatusBar()
                                static_cast<int>(qvZELNET_LOCAL_PORT));
     if (!m_AnnounceInterface.empty())
         network += wxString::Format(_(" | announcing on %s (%s)"), m_AnnounceInterface, m_Socket.GetAnnounceAddress());
+    network += CentralStatusText();
     SetStatusText(network, 2);
 }
 

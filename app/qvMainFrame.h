@@ -24,6 +24,8 @@
 class wxConfigBase;
 class wxTextCtrl;
 class qvScanFilter;
+class qvCentralUploader;
+class qvCentralQueries;
 class bxObjectWithProperties;
 class bxFilterList;
 class qvEntry;
@@ -158,6 +160,15 @@ public:
     const qvZelNETSocket& GetSocket() const { return m_Socket; }
     bxNICSelectionDialog& GetNicDialog() { return m_NicDialog; }
 
+    // The central store (qvCentral_ui.cpp), when one is set: the log's
+    // notes sent there on a thread of their own, and a fixture's history
+    // across the shows asked aside; the window never waits on the server.
+    void FollowCentralSettings();
+    // "7A70-FFFFFF00: 12 notes in this log, 40 across 3 shows" (the second
+    // part once the store has answered); empty without a central store.
+    wxString FixtureHistoryLine(const wxString& uid);
+    qvCentralUploader* GetUploader() const { return m_Upload.get(); }
+
 private:
     void CreatePool();
     void CreatePropertyGrid();
@@ -196,6 +207,8 @@ private:
     void OnSelectNic(wxCommandEvent& event);
     void OnNotesOfFixture(wxCommandEvent& event);
     void OnMarkFixed(wxCommandEvent& event);
+    void OnCentralSettings(wxCommandEvent& event);
+    wxString CentralStatusText() const;
     std::vector<wxString> SelectedUids() const;
     // The Fixtures pane was worked in last and has fixtures selected: the
     // commands on selected fixtures take them, not the selected notes'.
@@ -260,6 +273,14 @@ private:
     static constexpr const char* ListLayoutGroup = "/EntryList";
     static constexpr const char* FixtureLayoutGroup = "/FixtureList";
     qvZelNETSocket m_Socket;
+    std::unique_ptr<qvCentralUploader> m_Upload;
+    wxString m_UploadedLog;
+    wxString m_UploadTarget;
+    std::unique_ptr<qvCentralQueries> m_CentralQueries;
+    wxString m_QueriesTarget;
+    wxString m_CentralAskedUid;
+    wxString m_CentralAnswerUid;
+    wxString m_CentralAnswer;
 
     // The interface the announce goes out on; empty: the limited broadcast.
     wxString m_AnnounceInterface;

@@ -15,8 +15,11 @@ namespace {
 // Each migration brings the schema from the version before it to its own;
 // the store records the ones applied in qv_schema.
 const char* const Migrations[] = {
-    // 1: the notes, each once per source, with what finds a fixture's
-    // history and its open faults fast.
+    // 1: the notes, each once per source. A note's moment leads its key, so
+    // that a log's notes (in time order, mostly) are added at the end of
+    // that index rather than all over it; the history index also answers
+    // which fixtures have open faults (the latest note with a mark, per
+    // fixture) from the index alone.
     "CREATE TABLE qv_notes ("
     " id bigserial PRIMARY KEY,"
     " source text NOT NULL,"
@@ -30,13 +33,12 @@ const char* const Migrations[] = {
     " showname text NOT NULL,"
     " fixture_id text NOT NULL,"
     " username text NOT NULL,"
-    " at_ms bigint,"
+    " at_ms bigint NOT NULL,"
     " fault_mark smallint NOT NULL DEFAULT 0,"
     " uploaded_at timestamptz NOT NULL DEFAULT now(),"
     " removed_at timestamptz,"
-    " CONSTRAINT qv_notes_once UNIQUE (source, note_key));"
-    "CREATE INDEX qv_notes_history ON qv_notes (uid, at_ms);"
-    "CREATE INDEX qv_notes_faults ON qv_notes (uid, at_ms DESC) WHERE fault_mark <> 0 AND removed_at IS NULL;"
+    " CONSTRAINT qv_notes_once UNIQUE (source, at_ms, note_key));"
+    "CREATE INDEX qv_notes_history ON qv_notes (uid, at_ms) INCLUDE (fault_mark, removed_at);"
     // Which store this is: a log's marker names the store it was sent to,
     // so that a new or another store gets every note.
     "CREATE TABLE qv_store (id text NOT NULL);"
@@ -338,9 +340,10 @@ bool qvCentralStore::Upload(const std::string& source, const std::string& host, 
             rows += '\t';
             AppendCopyField(rows, field);
         }
+        // 0 for a moment that is not a number, as the Fixtures view has it.
         long long ms = 0;
         rows += '\t';
-        rows += MillisecondsOf(note[qvNOTE_TIMESTAMP], ms) ? std::to_string(ms) : "\\N";
+        rows += MillisecondsOf(note[qvNOTE_TIMESTAMP], ms) ? std::to_string(ms) : "0";
         const qvFaultMark mark = qvFaultMarkOf(note[qvNOTE_MESSAGE]);
         rows += mark == qvFaultMark::Opens ? "\t1\n" : mark == qvFaultMark::Closes ? "\t2\n" : "\t0\n";
     }

@@ -19,6 +19,7 @@ constexpr int Export = 6008;
 constexpr int PrintLabels = 6009;
 constexpr int RestoreRemoved = 6011;
 constexpr int MarkFixed = 6012;
+constexpr int CentralSettings = 6014;
 // The user field of Manual Entry's message page.
 constexpr int ManualEntryUser = 6010;
 constexpr int ManualEntryFixed = 6013;
@@ -39,6 +40,7 @@ constexpr int FilterDebounce = 6114;
 
 constexpr int All[] = {Timer,          Socket,         ImportData,     ManualEntry,    RemoveDuplicates,
                        SelectNic,      NotesOfFixture, Export,         PrintLabels,    RestoreRemoved, MarkFixed,
+                       CentralSettings,
                        ManualEntryUser, ManualEntryFixed, FilterListList,
                        FilterListFilter, FilterListRemove, FilterText, FilterDropDown, FilterRefresh,
                        FilterDebounce};

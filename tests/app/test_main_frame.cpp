@@ -81,6 +81,8 @@ TEST_F(MainFrameTest, MenusHaveTheirLabelsAcceleratorsAndHelpTexts)
          "Show the notes removed from this log and bring back the ones chosen"},
         {ID_REMOVE_DUPLICATES, "Remove Duplicates", "Remove duplicate entries"},
         {ID_SELECT_NIC, "Select Nework Interface", "Select the Network Interface used for communication"},
+        {ID_CENTRAL_SETTINGS, "Central Store...",
+         "Where this log's notes are sent, and fixtures' histories across the shows are found"},
         {wxID_HELP, "&Help\tF1", "How to enter, find, share and restore notes"},
         {wxID_ABOUT, "&About", "Show about dialog"}, // the toolkit's stock help
     };

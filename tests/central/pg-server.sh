@@ -1,7 +1,8 @@
 #!/bin/sh
 # The PostgreSQL server of the central store's tests: a cluster made afresh
 # in DIR, reached only through a Unix socket in DIR (no TCP port), with
-# fsync off. The server refuses to run as root, so as root (as in the
+# fsync off (QV_PG_DURABLE=1 keeps the server's own settings, for the
+# benchmark). The server refuses to run as root, so as root (as in the
 # tests' private namespace) it runs in a user namespace of its own where
 # this user is uid 1000.
 # usage: pg-server.sh start|stop|kill|restart DIR
@@ -17,9 +18,9 @@ as_server() {
     fi
 }
 start() {
-    as_server "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" \
-        -o "-k $dir -c listen_addresses= -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
-        -w -t 30 start >/dev/null
+    options="-k $dir -c listen_addresses="
+    [ "${QV_PG_DURABLE:-0}" = 1 ] || options="$options -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+    as_server "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -o "$options" -w -t 30 start >/dev/null
 }
 case $command in
 start)

@@ -151,7 +151,7 @@ TEST_F(CentralTest, TheSchemaIsMadeOnceAndAStoreMadeNewerIsRefused)
     ASSERT_TRUE(again.Open(m_Target, "qv-test")) << again.GetError();
     again.Close();
     EXPECT_EQ(Count("SELECT count(*) FROM qv_schema"), qvCentralStore::SchemaVersion);
-    EXPECT_EQ(Count("SELECT count(*) FROM pg_indexes WHERE tablename = 'qv_notes'"), 4) << "key, once, history, faults";
+    EXPECT_EQ(Count("SELECT count(*) FROM pg_indexes WHERE tablename = 'qv_notes'"), 3) << "key, once, history";
 
     Admin("INSERT INTO qv_schema (version) VALUES (99)", m_Database);
     qvCentralStore newer;

@@ -1,0 +1,170 @@
+// The window's side of the central store: its settings, sending the open
+// log's notes there, and a fixture's history across the shows. The store
+// itself is reached in central/, always on threads of their own.
+#include <wx/checkbox.h>
+#include <wx/config.h>
+#include <wx/dialog.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include "app/qvConfig.h"
+#include "app/qvMainFrame.h"
+#include "central/qvCentralQueries.h"
+#include "central/qvCentralSync.h"
+#include "central/qvCentralUploader.h"
+#include "log/qvLogBytes.h"
+
+namespace {
+
+std::string Utf8(const wxString& text)
+{
+    return text.utf8_string();
+}
+
+// The name a log's notes are stored under when none was set: its folder's.
+wxString DefaultSource(const wxString& logPath)
+{
+    const std::string folder = qvFolderOf(qvRealFile(Utf8(logPath)));
+    const size_t slash = folder.rfind('/');
+    return wxString::FromUTF8(slash == std::string::npos ? folder : folder.substr(slash + 1));
+}
+
+wxString SourceOfLog(const wxString& logPath)
+{
+    const qvCentralMarker marker = qvCentralMarker::Load(qvCentralMarker::PathFor(qvRealFile(Utf8(logPath))));
+    return marker.Source.empty() ? DefaultSource(logPath) : wxString::FromUTF8(marker.Source);
+}
+
+// The central store's settings: where it is, the name this log's notes go
+// under, and whether this window sends them.
+class qvCentralSettingsDialog : public wxDialog
+{
+public:
+    qvCentralSettingsDialog(wxWindow* parent, const wxString& target, const wxString& source, bool upload)
+        : wxDialog(parent, wxID_ANY, _("Central Store"), wxDefaultPosition, wxDefaultSize,
+                   wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
+    {
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(new wxStaticText(this, wxID_ANY,
+                                    _("Service name (from the PostgreSQL service file) or connection string.\n"
+                                      "Passwords belong in ~/.pgpass or the service file, never here.")),
+                   0, wxALL, 8);
+        m_Target = new wxTextCtrl(this, wxID_ANY, target, wxDefaultPosition, wxSize(420, -1), 0,
+                                  wxDefaultValidator, "centralTarget");
+        sizer->Add(m_Target, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
+        sizer->Add(new wxStaticText(this, wxID_ANY, _("Show or venue this log's notes are stored under:")), 0,
+                   wxLEFT | wxRIGHT | wxTOP, 8);
+        m_Source = new wxTextCtrl(this, wxID_ANY, source, wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                                  "centralSource");
+        sizer->Add(m_Source, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
+        m_Upload = new wxCheckBox(this, wxID_ANY, _("Send this log's notes to the central store"), wxDefaultPosition,
+                                  wxDefaultSize, 0, wxDefaultValidator, "centralUpload");
+        m_Upload->SetValue(upload);
+        sizer->Add(m_Upload, 0, wxALL, 8);
+        sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
+        SetSizerAndFit(sizer);
+    }
+    wxString GetTarget() const { return m_Target->GetValue().Trim(true).Trim(false); }
+    wxString GetSource() const { return m_Source->GetValue().Trim(true).Trim(false); }
+    bool GetUpload() const { return m_Upload->GetValue(); }
+
+private:
+    wxTextCtrl* m_Target;
+    wxTextCtrl* m_Source;
+    wxCheckBox* m_Upload;
+};
+
+} // namespace
+
+void qvMainFrame::OnCentralSettings(wxCommandEvent&)
+{
+    const wxString log = GetLogPath();
+    qvCentralSettingsDialog dialog(this, m_Config->Read(qvCONFIG_CENTRAL_STORE, wxString()),
+                                   log.empty() ? wxString() : SourceOfLog(log),
+                                   m_Config->ReadBool(qvCONFIG_CENTRAL_UPLOAD, false));
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    m_Config->Write(qvCONFIG_CENTRAL_STORE, dialog.GetTarget());
+    m_Config->Write(qvCONFIG_CENTRAL_UPLOAD, dialog.GetUpload());
+    m_Config->Flush();
+    if (!log.empty() && !dialog.GetSource().empty()) {
+        const std::string markerPath = qvCentralMarker::PathFor(qvRealFile(Utf8(log)));
+        qvCentralMarker marker = qvCentralMarker::Load(markerPath);
+        if (marker.Source != Utf8(dialog.GetSource())) {
+            marker.Source = Utf8(dialog.GetSource());
+            if (!marker.Save(markerPath))
+                ShowNotice(wxString::Format(_("The show's name could not be kept beside the log (%s)"),
+                                            wxString::FromUTF8(markerPath)));
+        }
+    }
+    // A new name or store: the uploader starts again with them.
+    m_UploadedLog.clear();
+    FollowCentralSettings();
+}
+
+// Called every second: the uploader follows the log in use and the
+// settings; the questions follow the store set.
+void qvMainFrame::FollowCentralSettings()
+{
+    const wxString target = m_Config->Read(qvCONFIG_CENTRAL_STORE, wxString());
+    const bool upload = !target.empty() && m_Config->ReadBool(qvCONFIG_CENTRAL_UPLOAD, false);
+    const wxString log = upload ? GetLogPath() : wxString();
+    if (log != m_UploadedLog || target != m_UploadTarget) {
+        m_Upload.reset();
+        m_UploadedLog = log;
+        m_UploadTarget = target;
+        if (!log.empty()) {
+            m_Upload = std::make_unique<qvCentralUploader>(Utf8(target), qvRealFile(Utf8(log)), Utf8(SourceOfLog(log)),
+                                                           Utf8(wxGetHostName()));
+            m_Upload->Start();
+        }
+    }
+    if (target != m_QueriesTarget) {
+        m_CentralQueries.reset();
+        m_QueriesTarget = target;
+        m_CentralAskedUid.clear();
+        m_CentralAnswerUid.clear();
+        if (!target.empty()) {
+            m_CentralQueries = std::make_unique<qvCentralQueries>(Utf8(target));
+            m_CentralQueries->Start([this](const qvCentralQueries::Answer& answer) {
+                CallAfter([this, answer] {
+                    m_CentralAnswerUid = wxString::FromUTF8(answer.Uid);
+                    m_CentralAnswer =
+                        answer.Known ? wxString::Format(_("%zu across %zu shows"), answer.Counts.Notes,
+                                                        answer.Counts.Sources)
+                                     : wxString(_("the central store cannot be reached"));
+                    m_NoteShown.clear(); // shown again with the answer
+                });
+            });
+        }
+    }
+}
+
+wxString qvMainFrame::FixtureHistoryLine(const wxString& uid)
+{
+    if (!m_CentralQueries || uid.empty())
+        return wxString();
+    const long row = m_Fixtures->GetTable().Find(Utf8(uid));
+    const size_t here = row < 0 ? 0 : m_Fixtures->GetTable().Rows()[static_cast<size_t>(row)].Notes;
+    wxString line = wxString::Format(_("%s: %zu notes in this log"), uid, here);
+    if (m_CentralAnswerUid == uid)
+        return line + ", " + m_CentralAnswer;
+    if (m_CentralAskedUid != uid) {
+        m_CentralAskedUid = uid;
+        m_CentralQueries->AskCounts(Utf8(uid));
+    }
+    return line + _(", asking the central store...");
+}
+
+// A word in the status bar only while notes wait for the store.
+wxString qvMainFrame::CentralStatusText() const
+{
+    if (!m_Upload)
+        return wxString();
+    const qvCentralUploader::Status status = m_Upload->GetStatus();
+    if (status.Reached || status.Trouble.empty())
+        return wxString();
+    return _(" | central store out of reach: notes wait in the log");
+}
