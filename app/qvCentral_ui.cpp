@@ -7,6 +7,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/time.h>
 #include <wx/utils.h>
 
 #include "app/qvConfig.h"
@@ -132,9 +133,10 @@ void qvMainFrame::FollowCentralSettings()
                 CallAfter([this, answer] {
                     m_CentralAnswerUid = wxString::FromUTF8(answer.Uid);
                     m_CentralAnswer =
-                        answer.Known ? wxString::Format(_("%zu across %zu shows"), answer.Counts.Notes,
-                                                        answer.Counts.Sources)
-                                     : wxString(_("the central store cannot be reached"));
+                        !answer.Known ? wxString(_("the central store cannot be reached"))
+                        : answer.Counts.Sources == 1
+                            ? wxString::Format(_("%zu across 1 show"), answer.Counts.Notes)
+                            : wxString::Format(_("%zu across %zu shows"), answer.Counts.Notes, answer.Counts.Sources);
                     m_NoteShown.clear(); // shown again with the answer
                 });
             });
@@ -149,13 +151,15 @@ wxString qvMainFrame::FixtureHistoryLine(const wxString& uid)
     const long row = m_Fixtures->GetTable().Find(Utf8(uid));
     const size_t here = row < 0 ? 0 : m_Fixtures->GetTable().Rows()[static_cast<size_t>(row)].Notes;
     wxString line = wxString::Format(_("%s: %zu notes in this log"), uid, here);
-    if (m_CentralAnswerUid == uid)
-        return line + ", " + m_CentralAnswer;
-    if (m_CentralAskedUid != uid) {
+    // Asked again now and then while the fixture stays selected: other
+    // shows' notes (and this log's) keep arriving there.
+    const wxLongLong now = wxGetLocalTimeMillis();
+    if (m_CentralAskedUid != uid || now - m_CentralAskedAt >= CentralAnswerFreshMs) {
         m_CentralAskedUid = uid;
+        m_CentralAskedAt = now;
         m_CentralQueries->AskCounts(Utf8(uid));
     }
-    return line + _(", asking the central store...");
+    return m_CentralAnswerUid == uid ? line + ", " + m_CentralAnswer : line + _(", asking the central store...");
 }
 
 // A word in the status bar only while notes wait for the store.

@@ -892,7 +892,9 @@ void qvMainFrame::UpdateStatusBar()
         const int warning[] = {-6, 420, -1};
         SetStatusWidths(3, trouble ? warning : normal);
     }
-    SetStatusText(log, 0);
+    // While notes wait for the central store, beside the log (the network
+    // field is often cut off).
+    SetStatusText(trouble ? log : log + CentralStatusText(), 0);
     wxString notes = wxString::Format(_("%d of %zu notes shown"), m_EntryList->GetList()->GetItemCount(),
                                       g_Pool->GetCount());
     if (m_Fixtures)
@@ -906,7 +908,6 @@ void qvMainFrame::UpdateStatusBar()
                                static_cast<int>(qvZELNET_LOCAL_PORT));
     if (!m_AnnounceInterface.empty())
         network += wxString::Format(_(" | announcing on %s (%s)"), m_AnnounceInterface, m_Socket.GetAnnounceAddress());
-    network += CentralStatusText();
     SetStatusText(network, 2);
 }
 

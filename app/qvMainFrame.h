@@ -281,6 +281,8 @@ private:
     wxString m_CentralAskedUid;
     wxString m_CentralAnswerUid;
     wxString m_CentralAnswer;
+    wxLongLong m_CentralAskedAt = 0;
+    static constexpr long CentralAnswerFreshMs = 5000;
 
     // The interface the announce goes out on; empty: the limited broadcast.
     wxString m_AnnounceInterface;

@@ -84,12 +84,14 @@ void MeasureHistory(qvCentralStore& store)
 {
     auto start = std::chrono::steady_clock::now();
     Exec(store, "SET statement_timeout = 0");
-    Exec(store, "INSERT INTO qv_notes (source, host, note_key, epoch_time, iso_date, iso_time, uid, note, showname,"
-                " fixture_id, username, at_ms, fault_mark)"
-                " SELECT 'show ' || (g % 50), 'bench', sha256(int8send(g)), (1500000000000 + g * 1000)::text,"
-                " '2026-01-01', '12:00:00', '7B70-' || lpad(upper(to_hex(g % 20000)), 8, '0'),"
-                " 'lamp flickers on channel ' || (g % 512), 'show ' || (g % 50), (g % 500)::text, 'tech',"
-                " 1500000000000 + g * 1000, (g % 3)::smallint FROM generate_series(1, 9000000) g");
+    for (long long from = 1; from <= 9000000; from += 1000000)
+        Exec(store, "INSERT INTO qv_notes (source, host, note_key, epoch_time, iso_date, iso_time, uid, note,"
+                    " showname, fixture_id, username, at_ms, fault_mark)"
+                    " SELECT 'show ' || (g % 50), 'bench', sha256(int8send(g)), (1500000000000 + g * 1000)::text,"
+                    " '2026-01-01', '12:00:00', '7B70-' || lpad(upper(to_hex(g % 20000)), 8, '0'),"
+                    " 'lamp flickers on channel ' || (g % 512), 'show ' || (g % 50), (g % 500)::text, 'tech',"
+                    " 1500000000000 + g * 1000, (g % 3)::smallint FROM generate_series(" +
+                        std::to_string(from) + "::bigint, " + std::to_string(from + 999999) + "::bigint) g");
     Exec(store, "ANALYZE qv_notes");
     long long all = 0;
     store.CountAll(all);

@@ -6,7 +6,8 @@
 # the controls (Library/Controls). The log, the network code, the wizard and
 # the library never reach into the window program; the library knows
 # nothing of the notes program; the log reaches no control and the network
-# code no window; the headless logger links no toolkit.
+# code no window; the central store's code knows no toolkit; the headless
+# logger links no toolkit.
 # Usage: check-layers.sh SOURCE_DIR LOGGER_BINARY
 SRC=$1
 LOGGER=$2
@@ -24,7 +25,8 @@ forbid() {
     fi
 }
 
-forbid "log net wizard Library tools" "\"app/" "includes of the window program from below it"
+forbid "log net wizard Library tools central" "\"app/" "includes of the window program from below it"
+forbid "central" "\"(Library|wizard)/|<wx/" "includes of the toolkit from the central store"
 forbid "Library" "\"(log|net|wizard|app)/" "includes of the notes program from the library"
 forbid "Library/Object" "\"Library/(PropertyGridBaseClasses|Collections|Controls)/" "includes of upper layers from the object base"
 forbid "Library/PropertyGridBaseClasses" "\"Library/(Collections|Controls)/" "includes of upper layers from objects with properties"

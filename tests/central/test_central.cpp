@@ -11,6 +11,9 @@
 #include <random>
 #include <thread>
 
+#include <mutex>
+
+#include "central/qvCentralQueries.h"
 #include "central/qvCentralStore.h"
 #include "central/qvCentralSync.h"
 #include "central/qvCentralUploader.h"
@@ -363,6 +366,43 @@ TEST_F(CentralTest, LoggerSendsWhatADeviceSendsToTheStore)
     kill(logger, SIGTERM);
     EXPECT_EQ(WaitExit(logger), 0);
     close(out);
+}
+
+// The window's questions are asked aside: an answer for the latest one,
+// and a plain why when the store cannot be reached.
+TEST_F(CentralTest, QuestionsAskedAsideAnswerTheLatestOrSayWhyNot)
+{
+    WriteBytes(m_Log, Lines({Note(100, "7A70-00000001", "lamp"), Note(200, "7A70-00000001", "Fixed: lamp")}));
+    qvCentralSync sync(m_Log, "Tour", "laptop");
+    ASSERT_TRUE(Pass(sync));
+    std::mutex mutex;
+    std::vector<qvCentralQueries::Answer> answers;
+    const auto answered = [&](size_t count) {
+        return WaitUntil([&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return answers.size() >= count;
+        });
+    };
+    for (const std::string& target : {m_Target, "host=" + ServerDir() + " user=qv dbname=no_such_store"}) {
+        answers.clear();
+        qvCentralQueries queries(target);
+        queries.Start([&](const qvCentralQueries::Answer& answer) {
+            std::lock_guard<std::mutex> lock(mutex);
+            answers.push_back(answer);
+        });
+        queries.AskCounts("7A70-00000001");
+        ASSERT_TRUE(answered(1));
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(answers[0].Uid, "7A70-00000001");
+        if (target == m_Target) {
+            EXPECT_TRUE(answers[0].Known);
+            EXPECT_EQ(answers[0].Counts.Notes, 2u);
+            EXPECT_EQ(answers[0].Counts.Sources, 1u);
+        } else {
+            EXPECT_FALSE(answers[0].Known);
+            EXPECT_NE(answers[0].Trouble.find("does not exist"), std::string::npos) << answers[0].Trouble;
+        }
+    }
 }
 
 } // namespace
