@@ -10,6 +10,7 @@
 #include <wx/time.h>
 #include <wx/utils.h>
 
+#include "app/qvCentralFrame.h"
 #include "app/qvConfig.h"
 #include "app/qvMainFrame.h"
 #include "central/qvCentralQueries.h"
@@ -103,6 +104,23 @@ void qvMainFrame::OnCentralSettings(wxCommandEvent&)
     // A new name or store: the uploader starts again with them.
     m_UploadedLog.clear();
     FollowCentralSettings();
+}
+
+qvCentralFrame* qvMainFrame::OpenCentralStore()
+{
+    const wxString target = m_Config->Read(qvCONFIG_CENTRAL_STORE, wxString());
+    if (target.empty()) {
+        ShowNotice(_("No central store is set: Edit > Central Store..."));
+        return nullptr;
+    }
+    auto* frame = new qvCentralFrame(this, Utf8(target));
+    frame->Show();
+    return frame;
+}
+
+void qvMainFrame::OnOpenCentral(wxCommandEvent&)
+{
+    OpenCentralStore();
 }
 
 // Called every second: the uploader follows the log in use and the

@@ -18,6 +18,7 @@ enum {
     ID_RESTORE_REMOVED = bxWindowIds::RestoreRemoved,
     ID_MARK_FIXED = bxWindowIds::MarkFixed,
     ID_CENTRAL_SETTINGS = bxWindowIds::CentralSettings,
+    ID_OPEN_CENTRAL = bxWindowIds::OpenCentral,
 };
 
 #endif

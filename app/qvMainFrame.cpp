@@ -66,6 +66,7 @@ wxBEGIN_EVENT_TABLE(qvMainFrame, wxFrame)
     EVT_MENU(ID_RESTORE_REMOVED, qvMainFrame::OnRestoreRemoved)
     EVT_MENU(ID_MARK_FIXED, qvMainFrame::OnMarkFixed)
     EVT_MENU(ID_CENTRAL_SETTINGS, qvMainFrame::OnCentralSettings)
+    EVT_MENU(ID_OPEN_CENTRAL, qvMainFrame::OnOpenCentral)
     EVT_MENU(wxID_NEW, qvMainFrame::OnNew)
     EVT_MENU(wxID_ABOUT, qvMainFrame::OnAbout)
     EVT_MENU(wxID_HELP, qvMainFrame::OnHelp)
@@ -482,6 +483,8 @@ void qvMainFrame::CreateMenuBar()
     fileMenu->Append(wxID_NEW, _("&New\tCtrl-n"), _("Create new database file"));
     fileMenu->Append(wxID_OPEN, _("&Open\tCtrl-o"), _("Open database file"));
     fileMenu->Append(wxID_SAVEAS, _("Save As\tCtrl-shift-s"), _("Save database file as"));
+    fileMenu->Append(ID_OPEN_CENTRAL, _("Open Central Store..."),
+                     _("Show every show's notes in the central store, read-only, as they arrive"));
     fileMenu->AppendSeparator();
     fileMenu->Append(ID_IMPORT_DATA, _("&Import Data...\tCtrl-i"), _("Import Device data from a .csv file"));
     fileMenu->Append(ID_EXPORT, _("&Export...\tCtrl-e"),

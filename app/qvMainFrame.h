@@ -26,6 +26,7 @@ class wxTextCtrl;
 class qvScanFilter;
 class qvCentralUploader;
 class qvCentralQueries;
+class qvCentralFrame;
 class bxObjectWithProperties;
 class bxFilterList;
 class qvEntry;
@@ -168,6 +169,9 @@ public:
     // part once the store has answered); empty without a central store.
     wxString FixtureHistoryLine(const wxString& uid);
     qvCentralUploader* GetUploader() const { return m_Upload.get(); }
+    // File > Open Central Store: a window of every show's notes; null
+    // without a store set.
+    qvCentralFrame* OpenCentralStore();
 
 private:
     void CreatePool();
@@ -208,6 +212,7 @@ private:
     void OnNotesOfFixture(wxCommandEvent& event);
     void OnMarkFixed(wxCommandEvent& event);
     void OnCentralSettings(wxCommandEvent& event);
+    void OnOpenCentral(wxCommandEvent& event);
     wxString CentralStatusText() const;
     std::vector<wxString> SelectedUids() const;
     // The Fixtures pane was worked in last and has fixtures selected: the

@@ -2,7 +2,7 @@
 // (durable commits), started for the run in a temporary folder and
 // stopped after (run it in a private network namespace: the server has
 // no TCP port anyway):
-//   unshare -rn sh -c 'ip link set lo up; build/bench/bench_central'
+//   unshare -rn sh -c 'ip link set lo up; build/bench/bench_central [upload]'
 // Prints: a 1,000,000-note log uploaded; a fixture's history over
 // 10,000,000 stored notes, at the server and read back; a note on disk
 // until a listener of the store has read it, with and without the
@@ -171,8 +171,10 @@ void MeasureArrival(const std::string& target)
 
 } // namespace
 
-int main()
+// With "upload", only the upload is measured.
+int main(int argc, char** argv)
 {
+    const bool uploadOnly = argc > 1 && std::string(argv[1]) == "upload";
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::filesystem::remove_all(Folder);
     std::filesystem::create_directories(Folder + "/show");
@@ -188,9 +190,11 @@ int main()
             return 1;
         }
         MeasureUpload(store);
-        MeasureHistory(store);
+        if (!uploadOnly)
+            MeasureHistory(store);
     }
-    MeasureArrival(Target());
+    if (!uploadOnly)
+        MeasureArrival(Target());
     Server("stop");
     std::filesystem::remove_all(Folder);
     return 0;

@@ -106,6 +106,7 @@ private:
     std::string m_Error;
     int m_SchemaVersion = 0;
     std::string m_StoreId;
+    std::string m_SqlState; // of the last command refused
 };
 
 #endif

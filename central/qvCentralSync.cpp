@@ -1,5 +1,6 @@
 #include "central/qvCentralSync.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -123,7 +124,10 @@ bool qvCentralMarker::Save(const std::string& path) const
     WriteState(text, "log", Log);
     WriteState(text, "removed", Removed);
     const std::string bytes = text.str();
-    const std::string temporary = path + ".new";
+    // A name of its own: the window and the logger may both send one log.
+    static std::atomic<unsigned> saves{0};
+    const std::string temporary =
+        path + ".new." + std::to_string(getpid()) + "." + std::to_string(saves.fetch_add(1));
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;

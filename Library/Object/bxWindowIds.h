@@ -20,6 +20,7 @@ constexpr int PrintLabels = 6009;
 constexpr int RestoreRemoved = 6011;
 constexpr int MarkFixed = 6012;
 constexpr int CentralSettings = 6014;
+constexpr int OpenCentral = 6015;
 // The user field of Manual Entry's message page.
 constexpr int ManualEntryUser = 6010;
 constexpr int ManualEntryFixed = 6013;
@@ -40,7 +41,7 @@ constexpr int FilterDebounce = 6114;
 
 constexpr int All[] = {Timer,          Socket,         ImportData,     ManualEntry,    RemoveDuplicates,
                        SelectNic,      NotesOfFixture, Export,         PrintLabels,    RestoreRemoved, MarkFixed,
-                       CentralSettings,
+                       CentralSettings, OpenCentral,
                        ManualEntryUser, ManualEntryFixed, FilterListList,
                        FilterListFilter, FilterListRemove, FilterText, FilterDropDown, FilterRefresh,
                        FilterDebounce};

@@ -21,6 +21,14 @@
 #include "Library/Controls/bxPropertyGrid.h"
 #include "app/qvMainFrame.h"
 #include "log/qvLogFile.h"
+#include <libpq-fe.h>
+#include <unistd.h>
+#include <wx/stopwatch.h>
+
+#include "app/qvCentralFrame.h"
+#include "app/qvConfig.h"
+#include "central/qvCentralStore.h"
+#include "central/qvCentralSync.h"
 #include "tests/gui_support.h"
 #include "tests/test_support.h"
 
@@ -68,6 +76,8 @@ TEST_F(MainFrameTest, MenusHaveTheirLabelsAcceleratorsAndHelpTexts)
         {wxID_NEW, "&New\tCtrl-n", "Create new database file"},
         {wxID_OPEN, "&Open\tCtrl-o", "Open database file"},
         {wxID_SAVEAS, "Save As\tCtrl-shift-s", "Save database file as"},
+        {ID_OPEN_CENTRAL, "Open Central Store...",
+         "Show every show's notes in the central store, read-only, as they arrive"},
         {wxID_EXIT, "E&xit\tCtrl-q", "Quit Qavlon R!Q"},
         {ID_IMPORT_DATA, "&Import Data...\tCtrl-i", "Import Device data from a .csv file"},
         {ID_EXPORT, "&Export...\tCtrl-e", "Save the notes shown as CSV for a spreadsheet or as an HTML report per fixture"},
@@ -99,8 +109,8 @@ TEST_F(MainFrameTest, MenusHaveTheirLabelsAcceleratorsAndHelpTexts)
     EXPECT_EQ(manual->GetKeyCode(), 'M');
     EXPECT_EQ(manual->GetFlags(), wxACCEL_CTRL);
     delete manual;
-    EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 11u); // two of them separators
-    EXPECT_EQ(bar->GetMenu(1)->GetMenuItemCount(), 6u);
+    EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 12u); // two of them separators
+    EXPECT_EQ(bar->GetMenu(1)->GetMenuItemCount(), 7u);
     EXPECT_EQ(bar->GetMenu(2)->GetMenuItemCount(), 2u);
 }
 
@@ -466,6 +476,73 @@ TEST_F(MainFrameTest, TheExportTypeChosenDecidesWhatIsWrittenAndTheExtension)
                   wxExpectModal<wxMessageDialog>(wxYES));
     EXPECT_TRUE(written);
     EXPECT_NE(ReadBytes(m_Folder.File("kept.html")).find("<h1>Open faults</h1>"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// The central store seen from the window: every show's notes in a window
+// of their own, a note a show sends arriving there by itself, a fixture's
+// notes across the shows; the note pane counts them. Against the test
+// server (QV_TEST_PG_DIR), in a database of this test's own.
+TEST_F(MainFrameTest, TheCentralStoreWindowFollowsEveryShowsNotes)
+{
+    const char* server = std::getenv("QV_TEST_PG_DIR");
+    ASSERT_NE(server, nullptr) << "the test command starts the central store's server";
+    const std::string database = "qv_gui_" + std::to_string(getpid());
+    const auto admin = [&](const std::string& sql) {
+        PGconn* connection = PQconnectdb(("host=" + std::string(server) + " user=qv dbname=postgres").c_str());
+        ASSERT_EQ(PQstatus(connection), CONNECTION_OK) << PQerrorMessage(connection);
+        PQclear(PQexec(connection, sql.c_str()));
+        PQfinish(connection);
+    };
+    admin("DROP DATABASE IF EXISTS " + database);
+    admin("CREATE DATABASE " + database);
+    const std::string target = "host=" + std::string(server) + " user=qv dbname=" + database;
+    const std::string other = m_Folder.File("other.csv");
+    WriteBytes(other, "3000,d,t,AAAA-00000001,from another show,s,1,u\n4000,d,t,BBBB-00000009,gobo,s,2,u\n");
+    qvCentralSync aida(other, "Aida", "laptop-2");
+    {
+        qvCentralStore store;
+        ASSERT_TRUE(store.Open(target, "qv-test")) << store.GetError();
+        qvCentralSync::Pass pass;
+        std::string error;
+        ASSERT_TRUE(aida.Run(store, pass, error)) << error;
+    }
+    m_Frame->GetConfig()->Write(qvCONFIG_CENTRAL_STORE, wxString::FromUTF8(target));
+    m_Frame->GetConfig()->Write(qvCONFIG_CENTRAL_UPLOAD, true);
+    m_Frame->FollowCentralSettings();
+    qvCentralFrame* central = m_Frame->OpenCentralStore();
+    ASSERT_NE(central, nullptr);
+    // This log's two notes come too, sent by the window itself.
+    EXPECT_TRUE(WaitFor([&] { return central->GetNoteCount() == 4; }, 10000)) << central->GetNoteCount();
+    EXPECT_TRUE(WaitFor([&] { return central->GetList()->GetList()->GetItemCount() == 4; }));
+
+    AppendBytes(other, "5000,d,t,AAAA-00000001,arrives live,s,1,u\n");
+    {
+        qvCentralStore store;
+        ASSERT_TRUE(store.Open(target, "qv-test"));
+        qvCentralSync::Pass pass;
+        std::string error;
+        ASSERT_TRUE(aida.Run(store, pass, error)) << error;
+    }
+    const wxStopWatch sinceSent;
+    EXPECT_TRUE(WaitFor([&] { return central->GetNoteCount() == 5; }, 5000));
+    EXPECT_LT(sinceSent.Time(), 2000) << "a show's note reaches an open central window within 2 s";
+
+    central->ShowNotesOfFixture("AAAA-00000001");
+    EXPECT_TRUE(WaitFor([&] { return central->GetList()->GetList()->GetItemCount() == 3; }))
+        << central->GetList()->GetList()->GetItemCount();
+    EXPECT_TRUE(WaitFor([&] {
+        return m_Frame->FixtureHistoryLine("AAAA-00000001") == "AAAA-00000001: 1 notes in this log, 3 across 2 shows";
+    }, 10000)) << m_Frame->FixtureHistoryLine("AAAA-00000001");
+    central->Destroy();
+    m_Frame->GetConfig()->DeleteEntry(qvCONFIG_CENTRAL_STORE);
+    m_Frame->GetConfig()->DeleteEntry(qvCONFIG_CENTRAL_UPLOAD);
+    m_Frame->FollowCentralSettings();
+    Pump();
+    admin("DROP DATABASE IF EXISTS " + database + " WITH (FORCE)");
 }
 
 } // namespace

@@ -224,6 +224,26 @@ TEST_F(CentralTest, EveryNoteArrivesOnceWhateverInterruptsTheUpload)
     }
 }
 
+// The window and the logger may both send the log they share: each note
+// is still stored once.
+TEST_F(CentralTest, TwoCopiesSendingOneLogAtOnceStoreEachNoteOnce)
+{
+    const std::vector<qvNoteFields> notes = ManyNotes(30000, 1000);
+    WriteBytes(m_Log, Lines(notes));
+    {
+        qvCentralUploader window(m_Target, m_Log, "Tour", "laptop"), logger(m_Target, m_Log, "Tour", "logger");
+        window.SetBatchBytes(16 << 10);
+        logger.SetBatchBytes(16 << 10);
+        window.Start();
+        logger.Start();
+        EXPECT_TRUE(WaitUntil([&] {
+            return window.GetStatus().Passes > 0 && logger.GetStatus().Passes > 0 &&
+                   Stored() == static_cast<long long>(notes.size());
+        }, 60000)) << Stored() << "; " << window.GetStatus().Trouble << "; " << logger.GetStatus().Trouble;
+    }
+    EXPECT_EQ(Stored(), static_cast<long long>(notes.size()));
+}
+
 // Two shows' logs with notes of one fixture: its history counts both and
 // reads in time order across them.
 TEST_F(CentralTest, TwoShowsNotesOfOneFixtureMakeOneHistory)
