@@ -164,11 +164,20 @@ void qvMainFrame::FollowCentralSettings()
 
 wxString qvMainFrame::FixtureHistoryLine(const wxString& uid)
 {
-    if (!m_CentralQueries || uid.empty())
+    const wxString across = AcrossShows(uid);
+    if (across.empty())
         return wxString();
     const long row = m_Fixtures->GetTable().Find(Utf8(uid));
     const size_t here = row < 0 ? 0 : m_Fixtures->GetTable().Rows()[static_cast<size_t>(row)].Notes;
-    wxString line = wxString::Format(_("%s: %zu notes in this log"), uid, here);
+    const wxString inLog = here == 1 ? wxString::Format(_("%s: 1 note in this log"), uid)
+                                     : wxString::Format(_("%s: %zu notes in this log"), uid, here);
+    return inLog + ", " + across;
+}
+
+wxString qvMainFrame::AcrossShows(const wxString& uid)
+{
+    if (!m_CentralQueries || uid.empty())
+        return wxString();
     // Asked again now and then while the fixture stays selected: other
     // shows' notes (and this log's) keep arriving there.
     const wxLongLong now = wxGetLocalTimeMillis();
@@ -177,7 +186,7 @@ wxString qvMainFrame::FixtureHistoryLine(const wxString& uid)
         m_CentralAskedAt = now;
         m_CentralQueries->AskCounts(Utf8(uid));
     }
-    return m_CentralAnswerUid == uid ? line + ", " + m_CentralAnswer : line + _(", asking the central store...");
+    return m_CentralAnswerUid == uid ? m_CentralAnswer : _("asking the central store...");
 }
 
 // A word in the status bar only while notes wait for the store.

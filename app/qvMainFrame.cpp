@@ -926,6 +926,8 @@ void qvMainFrame::OnManualEntry(wxCommandEvent&)
         entry->User().SetText(user);
     auto lookup = [](const wxString& uid) { return qvFindFixtureHistory(g_Pool->GetObjects(), bxToUtf8(uid)); };
     auto* wizard = new qvEntryWizard(this, entry, lookup, qvProgramPicture());
+    if (m_CentralQueries)
+        wizard->SetAcrossShows([this](const wxString& uid) { return AcrossShows(uid); });
     wizard->Run();
     if (wizard->GetReturnCode() == wxID_OK) {
         // The note is made when Finish is pressed, and knows what the log

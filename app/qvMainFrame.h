@@ -168,6 +168,9 @@ public:
     // "7A70-FFFFFF00: 12 notes in this log, 40 across 3 shows" (the second
     // part once the store has answered); empty without a central store.
     wxString FixtureHistoryLine(const wxString& uid);
+    // "40 across 3 shows", or that the store is being asked or is out of
+    // reach; empty without a central store.
+    wxString AcrossShows(const wxString& uid);
     qvCentralUploader* GetUploader() const { return m_Upload.get(); }
     // File > Open Central Store: a window of every show's notes; null
     // without a store set.

@@ -109,6 +109,7 @@ bxWizardPage* qvEntryWizard::CreatePage(int key, bxWizardPage* previous)
                                               _("Fill in the message for this entry"));
         page->SetRequired(_("Write the note first."));
         page->ShowInformation(FixtureInformation());
+        FollowAcrossShows(*page);
         AddUserField(*page);
         AddMarkFixedBox(*page);
         return page;
@@ -143,6 +144,30 @@ void qvEntryWizard::AddMarkFixedBox(bxWizardPageTextCtrl& page)
     box->SetValue(m_MarkFixed);
     page.GetSizer()->Insert(3, box, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
     box->Bind(wxEVT_CHECKBOX, [this, box](wxCommandEvent&) { m_MarkFixed = box->GetValue(); });
+}
+
+// The message page is made again on every keystroke of the UID page: the
+// timer looks at the page there is now.
+void qvEntryWizard::FollowAcrossShows(bxWizardPageTextCtrl& page)
+{
+    if (!m_AcrossShows)
+        return;
+    m_MessagePage = &page;
+    if (m_AcrossShowsTimer.IsRunning())
+        return;
+    m_AcrossShowsTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        bxWizardPageTextCtrl* shown = m_MessagePage.get();
+        const wxString uid = UidInLogForm(m_Entry->UID().GetValueAsString());
+        if (!shown || uid.empty())
+            return;
+        const wxString across = m_AcrossShows(uid);
+        const wxString information =
+            across.empty() ? FixtureInformation() : FixtureInformation() + "\n" + _("Central store: ") + across;
+        if (information != shown->GetInformation())
+            shown->ShowInformation(information);
+    });
+    m_AcrossShowsTimer.Start(AcrossShowsLookMs);
 }
 
 wxString qvEntryWizard::FixtureInformation()

@@ -5,6 +5,9 @@
 
 #include "Library/Object/bxWindowIds.h"
 #include "Library/Controls/bxWizard.h"
+#include <wx/timer.h>
+#include <wx/weakref.h>
+
 #include "log/qvFixtureHistory.h"
 
 class qvEntry;
@@ -52,6 +55,12 @@ public:
                   const wxBitmap& picture = wxNullBitmap);
     bxWizardPage* CreatePage(int key, bxWizardPage* previous) override;
 
+    // What the central store says of the fixture of uid ("12 across 3
+    // shows"), asked aside; empty without a store. The message page shows
+    // it once known.
+    using AcrossShows = std::function<wxString(const wxString& uid)>;
+    void SetAcrossShows(AcrossShows acrossShows) { m_AcrossShows = std::move(acrossShows); }
+
     // Whether the note closes its fixture's fault ("Mark fixed" ticked).
     bool MarksFixed() const { return m_MarkFixed; }
 
@@ -63,6 +72,8 @@ private:
     void AddUserField(bxWizardPageTextCtrl& page);
     void AddMarkFixedBox(bxWizardPageTextCtrl& page);
     wxString FixtureInformation();
+    // The page's information with what the central store said, once said.
+    void FollowAcrossShows(bxWizardPageTextCtrl& page);
 
     qvEntry* m_Entry;
     bool m_MarkFixed = false;
@@ -71,6 +82,10 @@ private:
     // rebuilt on every keystroke of the UID page.
     wxString m_DescribedUid;
     wxString m_Description;
+    AcrossShows m_AcrossShows;
+    wxTimer m_AcrossShowsTimer;
+    wxWeakRef<bxWizardPageTextCtrl> m_MessagePage;
+    static constexpr int AcrossShowsLookMs = 300;
 };
 
 #endif

@@ -535,7 +535,7 @@ TEST_F(MainFrameTest, TheCentralStoreWindowFollowsEveryShowsNotes)
     EXPECT_TRUE(WaitFor([&] { return central->GetList()->GetList()->GetItemCount() == 3; }))
         << central->GetList()->GetList()->GetItemCount();
     EXPECT_TRUE(WaitFor([&] {
-        return m_Frame->FixtureHistoryLine("AAAA-00000001") == "AAAA-00000001: 1 notes in this log, 3 across 2 shows";
+        return m_Frame->FixtureHistoryLine("AAAA-00000001") == "AAAA-00000001: 1 note in this log, 3 across 2 shows";
     }, 10000)) << m_Frame->FixtureHistoryLine("AAAA-00000001");
     central->Destroy();
     m_Frame->GetConfig()->DeleteEntry(qvCONFIG_CENTRAL_STORE);
