@@ -123,6 +123,17 @@ void qvMainFrame::OnOpenCentral(wxCommandEvent&)
     OpenCentralStore();
 }
 
+// The selected fixture's notes from every show, in the central store's
+// window.
+void qvMainFrame::OnHistoryAcrossShows(wxCommandEvent&)
+{
+    const std::vector<wxString> uids = SelectedUids();
+    if (uids.empty())
+        return;
+    if (qvCentralFrame* central = OpenCentralStore())
+        central->ShowNotesOfFixture(uids.front());
+}
+
 // Called every second: the uploader follows the log in use and the
 // settings; the questions follow the store set.
 void qvMainFrame::FollowCentralSettings()

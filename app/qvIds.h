@@ -19,6 +19,7 @@ enum {
     ID_MARK_FIXED = bxWindowIds::MarkFixed,
     ID_CENTRAL_SETTINGS = bxWindowIds::CentralSettings,
     ID_OPEN_CENTRAL = bxWindowIds::OpenCentral,
+    ID_HISTORY_ACROSS_SHOWS = bxWindowIds::HistoryAcrossShows,
 };
 
 #endif

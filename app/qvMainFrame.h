@@ -216,6 +216,7 @@ private:
     void OnMarkFixed(wxCommandEvent& event);
     void OnCentralSettings(wxCommandEvent& event);
     void OnOpenCentral(wxCommandEvent& event);
+    void OnHistoryAcrossShows(wxCommandEvent& event);
     wxString CentralStatusText() const;
     std::vector<wxString> SelectedUids() const;
     // The Fixtures pane was worked in last and has fixtures selected: the

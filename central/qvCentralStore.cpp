@@ -105,15 +105,6 @@ void AppendCopyKey(std::string& out, const qvNoteKey& key)
     }
 }
 
-struct KeyHash {
-    size_t operator()(const qvNoteKey& key) const
-    {
-        size_t hash = 0;
-        for (size_t i = 0; i < sizeof hash; ++i)
-            hash = hash << 8 | key[i];
-        return hash;
-    }
-};
 
 // A note's moment as a number, for ordering; none when the text is not one.
 bool MillisecondsOf(const std::string& text, long long& ms)
@@ -260,11 +251,8 @@ bool qvCentralStore::ExecuteParams(const std::string& sql, const std::vector<std
         pointers.push_back(value.c_str());
     Result result(PQexecParams(m_Connection, sql.c_str(), static_cast<int>(pointers.size()), nullptr,
                                pointers.data(), nullptr, nullptr, 0));
-    if (!result.Is(PGRES_COMMAND_OK) && !result.Is(PGRES_TUPLES_OK)) {
-        const char* state = result.get() ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
-        m_SqlState = state ? state : "";
+    if (!result.Is(PGRES_COMMAND_OK) && !result.Is(PGRES_TUPLES_OK))
         return Fail("the central store refused a command");
-    }
     return true;
 }
 
@@ -331,7 +319,7 @@ bool qvCentralStore::Upload(const std::string& source, const std::string& host, 
     if (notes.empty())
         return true;
     // One row per key: a batch may hold a note twice.
-    std::unordered_set<qvNoteKey, KeyHash> seen;
+    std::unordered_set<qvNoteKey, qvNoteKeyHash> seen;
     std::string rows;
     rows.reserve(notes.size() * 160);
     for (const qvNoteFields& note : notes) {
@@ -350,39 +338,26 @@ bool qvCentralStore::Upload(const std::string& source, const std::string& host, 
         const qvFaultMark mark = qvFaultMarkOf(note[qvNOTE_MESSAGE]);
         rows += mark == qvFaultMark::Opens ? "\t1\n" : mark == qvFaultMark::Closes ? "\t2\n" : "\t0\n";
     }
-    // Most often nothing of the batch is there yet: the notes not there are
-    // added with a plain insert, which costs the server a third less than
-    // an insert that settles each conflict. Another copy sending the same
-    // log at the same moment can make that fail on the key; the batch is
-    // then sent again settling each conflict.
-    const auto send = [&](bool settleConflicts) {
-        const std::string insert =
-            std::string("INSERT INTO qv_notes (source, host, note_key, ") + NoteColumns +
-            ", at_ms, fault_mark) SELECT $1, $2, note_key, " + NoteColumns + ", at_ms, fault_mark FROM qv_incoming i" +
-            (settleConflicts ? " ON CONFLICT ON CONSTRAINT qv_notes_once DO NOTHING"
-                             : " WHERE NOT EXISTS (SELECT 1 FROM qv_notes n WHERE n.source = $1 AND n.at_ms = i.at_ms"
-                               " AND n.note_key = i.note_key)");
-        const bool done =
-            Execute("BEGIN") &&
-            Execute("CREATE TEMP TABLE IF NOT EXISTS qv_incoming (note_key bytea, epoch_time text, iso_date text,"
-                    " iso_time text, uid text, note text, showname text, fixture_id text, username text,"
-                    " at_ms bigint, fault_mark smallint) ON COMMIT DELETE ROWS") &&
-            CopyIn("qv_incoming", rows) &&
-            // Each note of the batch is looked up by its key: a scan of all
-            // the stored notes per batch would grow with the store.
-            Execute("ANALYZE qv_incoming") && Execute("SET LOCAL enable_hashjoin = off") &&
-            Execute("SET LOCAL enable_mergejoin = off") &&
-            // A note sent again is in the log again: not removed.
-            ExecuteParams("UPDATE qv_notes n SET removed_at = NULL FROM qv_incoming i WHERE n.source = $1"
-                          " AND n.at_ms = i.at_ms AND n.note_key = i.note_key AND n.removed_at IS NOT NULL",
-                          {source}) &&
-            ExecuteParams(insert, {source, host}) && ExecuteParams("SELECT pg_notify($1, $2)", {Channel, source}) &&
-            Execute("COMMIT");
-        if (!done && m_Connection)
-            PQclear(PQexec(m_Connection, "ROLLBACK"));
-        return done;
-    };
-    return send(false) || (m_SqlState == "23505" && send(true));
+    // Each row settles its own conflict through the key's index: the cost
+    // of a batch does not depend on how the planner would join it with the
+    // stored notes (a join, planned without statistics of the growing
+    // table, scanned it whole for each batch).
+    const bool stored =
+        Execute("BEGIN") &&
+        Execute("CREATE TEMP TABLE IF NOT EXISTS qv_incoming (note_key bytea, epoch_time text, iso_date text,"
+                " iso_time text, uid text, note text, showname text, fixture_id text, username text, at_ms bigint,"
+                " fault_mark smallint) ON COMMIT DELETE ROWS") &&
+        CopyIn("qv_incoming", rows) &&
+        // A note sent again is in the log again: no longer removed.
+        ExecuteParams(std::string("INSERT INTO qv_notes (source, host, note_key, ") + NoteColumns +
+                          ", at_ms, fault_mark) SELECT $1, $2, note_key, " + NoteColumns +
+                          ", at_ms, fault_mark FROM qv_incoming ON CONFLICT ON CONSTRAINT qv_notes_once"
+                          " DO UPDATE SET removed_at = NULL WHERE qv_notes.removed_at IS NOT NULL",
+                      {source, host}) &&
+        ExecuteParams("SELECT pg_notify($1, $2)", {Channel, source}) && Execute("COMMIT");
+    if (!stored && m_Connection)
+        PQclear(PQexec(m_Connection, "ROLLBACK"));
+    return stored;
 }
 
 bool qvCentralStore::MarkRemoved(const std::string& source, const std::vector<qvNoteKey>& keys)
@@ -403,7 +378,7 @@ bool qvCentralStore::MarkRemoved(const std::string& source, const std::vector<qv
                       {source}) &&
         ExecuteParams("SELECT pg_notify($1, $2)", {Channel, source}) && Execute("COMMIT");
     if (!marked && m_Connection)
-        PQexec(m_Connection, "ROLLBACK");
+        PQclear(PQexec(m_Connection, "ROLLBACK"));
     return marked;
 }
 
@@ -423,42 +398,36 @@ bool qvCentralStore::CountHistory(const std::string& uid, qvCentralCounts& count
     return true;
 }
 
-bool qvCentralStore::FetchHistory(const std::string& uid, std::vector<qvStoredNote>& notes)
+bool qvCentralStore::FetchNotes(const std::string& where, const std::vector<std::string>& values,
+                                std::vector<qvStoredNote>& notes, const char* what)
 {
     if (!m_Connection)
         return Fail("the central store");
-    const char* values[] = {uid.c_str()};
-    Result result(PQexecParams(m_Connection,
-                               (std::string("SELECT id, source, host, ") + NoteColumns +
-                                ", removed_at IS NOT NULL FROM qv_notes WHERE uid = $1 AND removed_at IS NULL"
-                                " ORDER BY at_ms, id")
-                                   .c_str(),
-                               1, nullptr, values, nullptr, nullptr, 0));
+    std::vector<const char*> pointers;
+    for (const std::string& value : values)
+        pointers.push_back(value.c_str());
+    const std::string sql =
+        std::string("SELECT id, source, host, ") + NoteColumns + ", removed_at IS NOT NULL FROM qv_notes " + where;
+    Result result(PQexecParams(m_Connection, sql.c_str(), static_cast<int>(pointers.size()), nullptr,
+                               pointers.data(), nullptr, nullptr, 0));
     if (!result.Is(PGRES_TUPLES_OK))
-        return Fail("the fixture's history could not be read");
+        return Fail(what);
     notes.clear();
     for (int row = 0; row < PQntuples(result.get()); ++row)
         notes.push_back(NoteOfRow(result.get(), row));
     return true;
 }
 
+bool qvCentralStore::FetchHistory(const std::string& uid, std::vector<qvStoredNote>& notes)
+{
+    return FetchNotes("WHERE uid = $1 AND removed_at IS NULL ORDER BY at_ms, id", {uid}, notes,
+                      "the fixture's history could not be read");
+}
+
 bool qvCentralStore::FetchSince(long long afterId, size_t limit, std::vector<qvStoredNote>& notes)
 {
-    if (!m_Connection)
-        return Fail("the central store");
-    const std::string after = std::to_string(afterId), most = std::to_string(limit);
-    const char* values[] = {after.c_str(), most.c_str()};
-    Result result(PQexecParams(m_Connection,
-                               (std::string("SELECT id, source, host, ") + NoteColumns +
-                                ", removed_at IS NOT NULL FROM qv_notes WHERE id > $1 ORDER BY id LIMIT $2")
-                                   .c_str(),
-                               2, nullptr, values, nullptr, nullptr, 0));
-    if (!result.Is(PGRES_TUPLES_OK))
-        return Fail("the central store's notes could not be read");
-    notes.clear();
-    for (int row = 0; row < PQntuples(result.get()); ++row)
-        notes.push_back(NoteOfRow(result.get(), row));
-    return true;
+    return FetchNotes("WHERE id > $1 ORDER BY id LIMIT $2", {std::to_string(afterId), std::to_string(limit)}, notes,
+                      "the central store's notes could not be read");
 }
 
 bool qvCentralStore::CountAll(long long& notes)

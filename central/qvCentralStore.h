@@ -16,6 +16,16 @@ typedef struct pg_conn PGconn;
 // log's own duplicate rule has it.
 using qvNoteKey = std::array<unsigned char, 32>;
 qvNoteKey qvNoteKeyOf(const qvNoteFields& note);
+// For sets of keys: a key's first bytes are as good as any hash.
+struct qvNoteKeyHash {
+    size_t operator()(const qvNoteKey& key) const
+    {
+        size_t hash = 0;
+        for (size_t i = 0; i < sizeof hash; ++i)
+            hash = hash << 8 | key[i];
+        return hash;
+    }
+};
 
 // A note as the central store keeps it.
 struct qvStoredNote {
@@ -100,13 +110,14 @@ private:
     bool Execute(const std::string& sql);
     bool ExecuteParams(const std::string& sql, const std::vector<std::string>& values);
     bool CopyIn(const std::string& table, const std::string& rows);
+    bool FetchNotes(const std::string& where, const std::vector<std::string>& values, std::vector<qvStoredNote>& notes,
+                    const char* what);
     bool Fail(const std::string& what);
 
     PGconn* m_Connection = nullptr;
     std::string m_Error;
     int m_SchemaVersion = 0;
     std::string m_StoreId;
-    std::string m_SqlState; // of the last command refused
 };
 
 #endif

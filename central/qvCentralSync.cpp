@@ -59,16 +59,7 @@ void ReadState(const std::string& text, qvCentralMarker::FileState& state)
     }
 }
 
-struct KeyHash {
-    size_t operator()(const qvNoteKey& key) const
-    {
-        size_t hash = 0;
-        for (size_t i = 0; i < sizeof hash; ++i)
-            hash = hash << 8 | key[i];
-        return hash;
-    }
-};
-using KeySet = std::unordered_set<qvNoteKey, KeyHash>;
+using KeySet = std::unordered_set<qvNoteKey, qvNoteKeyHash>;
 
 KeySet KeysOfNotesIn(std::string_view bytes)
 {

@@ -69,12 +69,13 @@ void qvAddFixtureCommands(wxMenu* menu)
 {
     menu->AppendSeparator();
     menu->Append(bxWindowIds::MarkFixed, _("Mark Fixed..."));
+    menu->Append(bxWindowIds::HistoryAcrossShows, _("History across the shows"));
     menu->Append(bxWindowIds::NotesOfFixture, _("Notes of this fixture"));
 }
 
 bool qvIsFixtureCommand(int id)
 {
-    return id == bxWindowIds::NotesOfFixture || id == bxWindowIds::MarkFixed;
+    return id == bxWindowIds::NotesOfFixture || id == bxWindowIds::MarkFixed || id == bxWindowIds::HistoryAcrossShows;
 }
 
 void qvFixture::AddContextMenuItems(wxMenu* menu)

@@ -8,7 +8,8 @@ struct qvFixtureRow;
 class wxMenu;
 
 // The commands on a fixture that a row's context menu offers, for notes and
-// fixtures alike ("Mark Fixed...", "Notes of this fixture"); the window
+// fixtures alike ("Mark Fixed...", "Notes of this fixture", "History across
+// the shows"); the window
 // carries them out.
 void qvAddFixtureCommands(wxMenu* menu);
 bool qvIsFixtureCommand(int id);

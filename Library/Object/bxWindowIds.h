@@ -21,6 +21,7 @@ constexpr int RestoreRemoved = 6011;
 constexpr int MarkFixed = 6012;
 constexpr int CentralSettings = 6014;
 constexpr int OpenCentral = 6015;
+constexpr int HistoryAcrossShows = 6016;
 // The user field of Manual Entry's message page.
 constexpr int ManualEntryUser = 6010;
 constexpr int ManualEntryFixed = 6013;
@@ -41,7 +42,7 @@ constexpr int FilterDebounce = 6114;
 
 constexpr int All[] = {Timer,          Socket,         ImportData,     ManualEntry,    RemoveDuplicates,
                        SelectNic,      NotesOfFixture, Export,         PrintLabels,    RestoreRemoved, MarkFixed,
-                       CentralSettings, OpenCentral,
+                       CentralSettings, OpenCentral, HistoryAcrossShows,
                        ManualEntryUser, ManualEntryFixed, FilterListList,
                        FilterListFilter, FilterListRemove, FilterText, FilterDropDown, FilterRefresh,
                        FilterDebounce};
