@@ -816,6 +816,13 @@ void qvMainFrame::ShowSelectedNote()
     }
     else if (shown.size() > 1)
         text = wxString::Format(_("%zu notes selected"), shown.size());
+    // A fixture picked in the Fixtures pane: its history across the shows.
+    if (FixturesPaneChosen() && m_FixtureList->GetList()->GetSelectedRowCount() == 1) {
+        const std::vector<wxString> uids = SelectedUids();
+        const wxString history = uids.empty() ? wxString() : FixtureHistoryLine(uids.front());
+        if (!history.empty())
+            text = history;
+    }
     if (text != m_NoteShown) {
         m_NoteShown = text;
         m_NoteText->ChangeValue(text);

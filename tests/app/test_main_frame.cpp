@@ -16,6 +16,7 @@
 
 #include "app/qvGlobals.h"
 #include "app/qvIds.h"
+#include "Library/Controls/bxFilterComboCtrl.h"
 #include "Library/Controls/bxFilterList.h"
 #include "Library/Collections/bxPool.h"
 #include "Library/Controls/bxPropertyGrid.h"
@@ -537,6 +538,14 @@ TEST_F(MainFrameTest, TheCentralStoreWindowFollowsEveryShowsNotes)
     EXPECT_TRUE(WaitFor([&] {
         return m_Frame->FixtureHistoryLine("AAAA-00000001") == "AAAA-00000001: 1 note in this log, 3 across 2 shows";
     }, 10000)) << m_Frame->FixtureHistoryLine("AAAA-00000001");
+    // The same for a fixture picked in the Fixtures pane, in the note pane.
+    m_Frame->GetFixturePane()->GetFilterCombo()->ChooseFromHistory("UID==AAAA-00000001");
+    EXPECT_TRUE(WaitFor([&] { return m_Frame->GetFixturePane()->GetList()->GetItemCount() == 1; }));
+    m_Frame->GetFixturePane()->GetList()->SetFocus();
+    m_Frame->GetFixturePane()->GetList()->SelectAllRows();
+    EXPECT_TRUE(WaitFor([&] {
+        return m_Frame->GetNoteText()->GetValue() == "AAAA-00000001: 1 note in this log, 3 across 2 shows";
+    })) << m_Frame->GetNoteText()->GetValue();
     central->Destroy();
     m_Frame->GetConfig()->DeleteEntry(qvCONFIG_CENTRAL_STORE);
     m_Frame->GetConfig()->DeleteEntry(qvCONFIG_CENTRAL_UPLOAD);
