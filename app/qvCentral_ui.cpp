@@ -4,6 +4,7 @@
 #include <wx/checkbox.h>
 #include <wx/config.h>
 #include <wx/dialog.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -14,6 +15,7 @@
 #include "app/qvConfig.h"
 #include "app/qvMainFrame.h"
 #include "central/qvCentralQueries.h"
+#include "central/qvCentralStore.h"
 #include "central/qvCentralSync.h"
 #include "central/qvCentralUploader.h"
 #include "log/qvLogBytes.h"
@@ -88,6 +90,13 @@ void qvMainFrame::OnCentralSettings(wxCommandEvent&)
                                    m_Config->ReadBool(qvCONFIG_CENTRAL_UPLOAD, false));
     if (dialog.ShowModal() != wxID_OK)
         return;
+    // The settings file is read in the clear.
+    if (qvCentralStore::HasPassword(Utf8(dialog.GetTarget()))) {
+        wxMessageBox(_("The connection must not carry a password: put it in ~/.pgpass or the service file. "
+                       "Nothing was changed."),
+                     _("Central Store"), wxOK | wxICON_WARNING, this);
+        return;
+    }
     m_Config->Write(qvCONFIG_CENTRAL_STORE, dialog.GetTarget());
     m_Config->Write(qvCONFIG_CENTRAL_UPLOAD, dialog.GetUpload());
     m_Config->Flush();

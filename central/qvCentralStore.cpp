@@ -190,6 +190,20 @@ std::string qvCentralStore::Describe(const std::string& target)
            (host.empty() ? std::string() : " on " + host);
 }
 
+bool qvCentralStore::HasPassword(const std::string& target)
+{
+    if (!HasConnectionSyntax(target))
+        return false;
+    PQconninfoOption* options = PQconninfoParse(target.c_str(), nullptr);
+    if (!options)
+        return false;
+    bool password = false;
+    for (PQconninfoOption* option = options; option->keyword; ++option)
+        password |= std::string(option->keyword) == "password" && option->val && option->val[0];
+    PQconninfoFree(options);
+    return password;
+}
+
 bool qvCentralStore::Open(const std::string& target, const std::string& applicationName)
 {
     Close();

@@ -70,6 +70,9 @@ public:
     // What a message may name of target: the service, or the host and
     // database of a connection string (never a password).
     static std::string Describe(const std::string& target);
+    // Whether target carries a password itself: such a target is refused
+    // where it would be kept or seen (settings, a command line).
+    static bool HasPassword(const std::string& target);
 
     bool Open(const std::string& target, const std::string& applicationName);
     void Close();

@@ -24,6 +24,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "central/qvCentralStore.h"
 #include "central/qvCentralUploader.h"
 #include "log/qvLockFile.h"
 #include "log/qvLogBytes.h"
@@ -199,6 +200,9 @@ int main(int argc, char** argv)
     }
     if (options.Log.empty())
         return Usage("--log FILE is required");
+    if (qvCentralStore::HasPassword(options.Central))
+        return Usage("--central must not carry a password (every user of this computer can read a command line): "
+                     "put it in ~/.pgpass or the service file");
     if (!options.Source.empty() && options.Central.empty())
         return Usage("--source names the log's notes in the central store: give --central too");
     return Run(options);

@@ -337,7 +337,15 @@ TEST_F(CentralTest, AWrongPasswordOrAMissingDatabaseIsSaidPlainlyAndLosesNothing
         EXPECT_EQ(ReadBytes(m_Log), logBefore);
         EXPECT_EQ(qvCentralMarker::Load(qvCentralMarker::PathFor(m_Log)).Log.Length, -1) << "nothing counted as sent";
     }
+    // A target carrying its password is refused where it would be seen.
     const std::string right = "host=" + ServerDir() + " user=qv_secret password=right-one dbname=" + m_Database;
+    EXPECT_TRUE(qvCentralStore::HasPassword(right));
+    EXPECT_FALSE(qvCentralStore::HasPassword("host=" + ServerDir() + " user=qv_secret dbname=" + m_Database));
+    EXPECT_FALSE(qvCentralStore::HasPassword("qavlon"));
+    EXPECT_TRUE(qvCentralStore::HasPassword("postgresql://qv_secret:right-one@localhost/qavlon"));
+    int out = -1;
+    EXPECT_EQ(WaitExit(Spawn({QV_LOGD, "--log", m_Log, "--central", right}, &out)), 2);
+    EXPECT_EQ(ReadToEnd(out).find("right-one"), std::string::npos);
     qvCentralUploader uploader(right, m_Log, "Tour", "laptop");
     uploader.Start();
     EXPECT_TRUE(WaitUntil([&] { return uploader.GetStatus().NotesSent == 50; })) << uploader.GetStatus().Trouble;
