@@ -1,6 +1,5 @@
 #include "log/qvFaultState.h"
 
-#include <cctype>
 
 const char* const qvFIXED_WORD = "Fixed:";
 
@@ -12,13 +11,20 @@ void SkipSpaces(std::string_view& text)
         text.remove_prefix(1);
 }
 
-// Takes word off the front of text, in any case; false when it is not there.
+// The marker words are ASCII: no locale is asked, a million times over.
+char AsciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Takes word (lower case) off the front of text, in any case; false when
+// it is not there.
 bool TakeWord(std::string_view& text, std::string_view word)
 {
     if (text.size() < word.size())
         return false;
     for (size_t i = 0; i < word.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(word[i])))
+        if (AsciiLower(text[i]) != word[i])
             return false;
     text.remove_prefix(word.size());
     return true;
@@ -40,14 +46,20 @@ bool StartsWithMarker(std::string_view text, std::initializer_list<std::string_v
 
 qvFaultMark qvFaultMarkOf(std::string_view message)
 {
+    std::string_view rest = message;
+    SkipSpaces(rest);
+    if (rest.empty())
+        return qvFaultMark::None;
+    // Most notes start with no marker word at all.
+    const char first = AsciiLower(rest.front());
+    if (first != 'f' && first != 'r' && first != 'c' && first != 'i')
+        return qvFaultMark::Opens;
     if (StartsWithMarker(message, {"fixed"}) || StartsWithMarker(message, {"replaced"}) ||
         StartsWithMarker(message, {"checked", "ok"}))
         return qvFaultMark::Closes;
     if (StartsWithMarker(message, {"info"}))
         return qvFaultMark::None;
-    std::string_view rest = message;
-    SkipSpaces(rest);
-    return rest.empty() ? qvFaultMark::None : qvFaultMark::Opens;
+    return qvFaultMark::Opens;
 }
 
 const char* qvFaultStateText(qvFaultState state)
