@@ -5,7 +5,8 @@
 # benchmark). The server refuses to run as root, so as root (as in the
 # tests' private namespace) it runs in a user namespace of its own where
 # this user is uid 1000.
-# usage: pg-server.sh start|stop|kill|restart DIR
+# usage: pg-server.sh start|stop|kill|restart|remove DIR
+# (stop, kill and restart keep the cluster; remove stops it and removes it)
 set -e
 command=$1
 dir=$2
@@ -35,10 +36,15 @@ start)
     ;;
 restart) start ;;
 stop) as_server "$bin/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null ;;
+# Stopped for good: the cluster goes with it.
+remove)
+    as_server "$bin/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null || true
+    rm -rf "$dir"
+    ;;
 # As a crash or a pulled cable would leave it: no shutdown.
 kill) as_server "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null ;;
 *)
-    echo "usage: $0 start|stop|kill|restart DIR" >&2
+    echo "usage: $0 start|stop|kill|restart|remove DIR" >&2
     exit 2
     ;;
 esac
