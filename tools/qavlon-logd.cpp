@@ -128,9 +128,10 @@ int Run(const Options& options)
         std::fprintf(stderr, "qavlon-logd: notes are not being saved: %s\n", qvLockFile::Printable(trouble).c_str());
     });
     std::unique_ptr<qvCentralUploader> upload = StartUpload(options);
-    receiver.SetOnNewNote([&options, &upload](const qvNoteFields& fields) {
-        if (upload)
-            upload->Poke();
+    // Notes on disk are sent at once, rather than at the uploader's next look.
+    if (upload)
+        receiver.SetOnWritten([&upload] { upload->Poke(); });
+    receiver.SetOnNewNote([&options](const qvNoteFields& fields) {
         if (!options.Quiet) {
             std::printf("%s\n", qvLockFile::Printable(fields[qvNOTE_DATE] + " " + fields[qvNOTE_TIME] + " " +
                                                        fields[qvNOTE_UID] + " fixture " + fields[qvNOTE_FIXTURE] +
