@@ -27,18 +27,9 @@ std::string Utf8(const wxString& text)
     return text.utf8_string();
 }
 
-// The name a log's notes are stored under when none was set: its folder's.
-wxString DefaultSource(const wxString& logPath)
-{
-    const std::string folder = qvFolderOf(qvRealFile(Utf8(logPath)));
-    const size_t slash = folder.rfind('/');
-    return wxString::FromUTF8(slash == std::string::npos ? folder : folder.substr(slash + 1));
-}
-
 wxString SourceOfLog(const wxString& logPath)
 {
-    const qvCentralMarker marker = qvCentralMarker::Load(qvCentralMarker::PathFor(qvRealFile(Utf8(logPath))));
-    return marker.Source.empty() ? DefaultSource(logPath) : wxString::FromUTF8(marker.Source);
+    return wxString::FromUTF8(qvCentralSourceOf(Utf8(logPath)));
 }
 
 // The central store's settings: where it is, the name this log's notes go

@@ -817,7 +817,7 @@ void qvMainFrame::ShowSelectedNote()
     else if (shown.size() > 1)
         text = wxString::Format(_("%zu notes selected"), shown.size());
     // A fixture picked in the Fixtures pane: its history across the shows.
-    if (FixturesPaneChosen() && m_FixtureList->GetList()->GetSelectedRowCount() == 1) {
+    if (m_CentralQueries && FixturesPaneChosen() && m_FixtureList->GetList()->GetSelectedRowCount() == 1) {
         const std::vector<wxString> uids = SelectedUids();
         const wxString history = uids.empty() ? wxString() : FixtureHistoryLine(uids.front());
         if (!history.empty())

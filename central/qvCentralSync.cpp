@@ -80,6 +80,17 @@ std::string qvRemovedNotesPathFor(const std::string& logPath)
     return Stem(logPath) + ".removed.csv";
 }
 
+std::string qvCentralSourceOf(const std::string& logPath)
+{
+    const std::string log = qvRealFile(logPath);
+    const qvCentralMarker marker = qvCentralMarker::Load(qvCentralMarker::PathFor(log));
+    if (!marker.Source.empty())
+        return marker.Source;
+    const std::string folder = qvFolderOf(log);
+    const size_t slash = folder.rfind('/');
+    return slash == std::string::npos ? folder : folder.substr(slash + 1);
+}
+
 qvCentralMarker qvCentralMarker::Load(const std::string& path)
 {
     qvCentralMarker marker;
@@ -182,6 +193,10 @@ bool qvCentralSync::SendLog(qvCentralStore& store, qvCentralMarker& marker, Pass
         from = static_cast<size_t>(sent);
     pass.FromStart = from == 0 && sent > 0;
     while (from < bytes.size()) {
+        if (m_StopRequested && m_StopRequested()) {
+            error = "stopped before the rest of the log was sent";
+            return false;
+        }
         std::vector<qvNoteFields> batch;
         const size_t next = qvForEachRecordBefore(bytes, from, std::min(bytes.size(), from + m_BatchBytes),
                                                   [&](const std::vector<std::string>& fields) {

@@ -42,6 +42,9 @@ struct qvCentralMarker {
 qvCentralMarker::FileState qvFileStateOf(unsigned long long device, unsigned long long inode, std::string_view bytes);
 // The removed-notes file beside a log, as the window keeps it.
 std::string qvRemovedNotesPathFor(const std::string& logPath);
+// The name a log's notes are stored under: the one its marker keeps, or
+// else the name of the log's folder.
+std::string qvCentralSourceOf(const std::string& logPath);
 
 // One pass of sending a log to the central store: the notes beyond the
 // marker, in batches, each committed before the marker moves over it; then
@@ -63,6 +66,9 @@ public:
     // Told the number of notes of each batch once it is committed.
     void SetOnBatch(std::function<void(size_t)> onBatch) { m_OnBatch = std::move(onBatch); }
     void SetBatchBytes(size_t bytes) { m_BatchBytes = bytes; }
+    // Asked before each batch: true ends the pass there (the program is
+    // closing), the rest waits in the log.
+    void SetStopRequested(std::function<bool()> stop) { m_StopRequested = std::move(stop); }
     const std::string& GetSource() const { return m_Source; }
     const std::string& GetMarkerPath() const { return m_MarkerPath; }
 
@@ -79,6 +85,7 @@ private:
     std::string m_Host;
     size_t m_BatchBytes = DefaultBatchBytes;
     std::function<void(size_t)> m_OnBatch;
+    std::function<bool()> m_StopRequested;
 };
 
 #endif

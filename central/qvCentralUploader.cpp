@@ -18,6 +18,11 @@ qvCentralUploader::~qvCentralUploader()
 void qvCentralUploader::Start(std::function<void(const std::string&)> onChange)
 {
     m_OnChange = std::move(onChange);
+    // Closing the window or the logger waits for one batch at most.
+    m_Sync.SetStopRequested([this] {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Stopping;
+    });
     m_Sync.SetOnBatch([this](size_t notes) {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Status.NotesSent += notes;

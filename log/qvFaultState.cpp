@@ -1,6 +1,5 @@
 #include "log/qvFaultState.h"
 
-
 const char* const qvFIXED_WORD = "Fixed:";
 
 namespace {

@@ -59,14 +59,6 @@ std::string HostName()
     return gethostname(name, sizeof name - 1) == 0 ? name : "unknown";
 }
 
-// The name a log's notes are stored under when none was set: its folder's.
-std::string DefaultSource(const std::string& log)
-{
-    const std::string folder = qvFolderOf(qvRealFile(log));
-    const size_t slash = folder.rfind('/');
-    return slash == std::string::npos ? folder : folder.substr(slash + 1);
-}
-
 std::unique_ptr<qvCentralUploader> StartUpload(const Options& options)
 {
     if (options.Central.empty())
@@ -76,9 +68,11 @@ std::unique_ptr<qvCentralUploader> StartUpload(const Options& options)
     // The source is set once per log: a new name is kept in the marker.
     if (!options.Source.empty() && options.Source != marker.Source) {
         marker.Source = options.Source;
-        marker.Save(qvCentralMarker::PathFor(log));
+        if (!marker.Save(qvCentralMarker::PathFor(log)))
+            std::fprintf(stderr, "qavlon-logd: the name %s could not be kept beside the log\n",
+                         qvLockFile::Printable(options.Source).c_str());
     }
-    const std::string source = marker.Source.empty() ? DefaultSource(options.Log) : marker.Source;
+    const std::string source = options.Source.empty() ? qvCentralSourceOf(log) : options.Source;
     auto uploader = std::make_unique<qvCentralUploader>(options.Central, log, source, HostName());
     uploader->Start([](const std::string& line) {
         std::fprintf(stderr, "qavlon-logd: %s\n", qvLockFile::Printable(line).c_str());

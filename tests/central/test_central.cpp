@@ -244,6 +244,32 @@ TEST_F(CentralTest, TwoCopiesSendingOneLogAtOnceStoreEachNoteOnce)
     EXPECT_EQ(Stored(), static_cast<long long>(notes.size()));
 }
 
+// Closing the window (or stopping the logger) in the middle of a large
+// upload waits for one batch, not for the whole log; the rest is sent by
+// the next copy that sends the log.
+TEST_F(CentralTest, StoppingInTheMiddleOfAnUploadWaitsForOneBatchOnly)
+{
+    const std::vector<qvNoteFields> notes = ManyNotes(120000, 1000);
+    WriteBytes(m_Log, Lines(notes));
+    size_t sentBeforeStop = 0;
+    double stopSeconds = 0;
+    {
+        qvCentralUploader uploader(m_Target, m_Log, "Tour", "laptop");
+        uploader.SetBatchBytes(16 << 10);
+        uploader.Start();
+        ASSERT_TRUE(WaitUntil([&] { return uploader.GetStatus().NotesSent > 0; }));
+        const auto start = std::chrono::steady_clock::now();
+        uploader.Stop();
+        stopSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        sentBeforeStop = uploader.GetStatus().NotesSent;
+    }
+    EXPECT_LT(sentBeforeStop, notes.size()) << "stopped in the middle";
+    EXPECT_LT(stopSeconds, 1.0);
+    qvCentralUploader again(m_Target, m_Log, "Tour", "laptop");
+    again.Start();
+    EXPECT_TRUE(WaitUntil([&] { return Stored() == static_cast<long long>(notes.size()); }, 60000)) << Stored();
+}
+
 // Two shows' logs with notes of one fixture: its history counts both and
 // reads in time order across them.
 TEST_F(CentralTest, TwoShowsNotesOfOneFixtureMakeOneHistory)
