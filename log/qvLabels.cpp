@@ -75,31 +75,59 @@ void DrawQr(cairo_t* cr, const qvQrCode& code, double x, double y, double size)
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
 }
 
-void DrawCentredText(cairo_t* cr, const std::string& text, double centreX, double baseline, double size, bool bold)
+void DrawCentredText(cairo_t* cr, const std::string& text, double centreX, double baseline, double size, bool bold,
+                     double maxWidth)
 {
     cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, size);
     cairo_text_extents_t extents;
     cairo_text_extents(cr, text.c_str(), &extents);
+    if (extents.x_advance > maxWidth) {
+        cairo_set_font_size(cr, size * maxWidth / extents.x_advance);
+        cairo_text_extents(cr, text.c_str(), &extents);
+    }
     cairo_move_to(cr, centreX - extents.width / 2 - extents.x_bearing, baseline);
     cairo_show_text(cr, text.c_str());
 }
 
+// The lines under the UID: fixture ID and DMX address on one, the model on the next.
+std::vector<std::string> DetailLines(const qvLabel& label)
+{
+    std::string numbers;
+    if (!label.FixtureId.empty())
+        numbers = "Fixture " + label.FixtureId;
+    if (label.DmxAddress > 0)
+        numbers += (numbers.empty() ? "DMX " : " \u00B7 DMX ") + std::to_string(label.DmxAddress);
+    std::vector<std::string> lines;
+    if (!numbers.empty())
+        lines.push_back(numbers);
+    if (!label.Model.empty())
+        lines.push_back(label.Model);
+    return lines;
+}
+
 // One label with its top left corner at x, y (mm; the context draws in mm).
+// The QR code gives up height when the lines under it need it.
 bool DrawLabel(cairo_t* cr, const qvLabel& label, const Geometry& g, double x, double y)
 {
     const qvQrCode code = qvEncodeQr(qvLabelQrText(label.Uid));
     if (code.Width == 0)
         return false;
+    const std::vector<std::string> details = DetailLines(label);
+    const double uidLine = g.TextSize * 1.1, detailSize = g.TextSize * 0.85, detailLine = g.TextSize * 1.2;
     const double top = y + 2;
-    const double qrX = x + (g.LabelWidth - g.QrSize) / 2;
-    DrawQr(cr, code, qrX, top, g.QrSize);
+    const double below = uidLine + detailLine * details.size() + 1;
+    const double qrSize = std::min(g.QrSize, g.LabelHeight - 2 - below);
+    const double qrX = x + (g.LabelWidth - qrSize) / 2;
+    const double centre = x + g.LabelWidth / 2, textWidth = g.LabelWidth - 4;
+    DrawQr(cr, code, qrX, top, qrSize);
     cairo_set_source_rgb(cr, 0, 0, 0);
-    const double uidBaseline = top + g.QrSize + g.TextSize * 1.1;
-    DrawCentredText(cr, label.Uid, x + g.LabelWidth / 2, uidBaseline, g.TextSize, true);
-    if (!label.FixtureId.empty())
-        DrawCentredText(cr, "Fixture " + label.FixtureId, x + g.LabelWidth / 2, uidBaseline + g.TextSize * 1.3,
-                        g.TextSize * 0.85, false);
+    double baseline = top + qrSize + uidLine;
+    DrawCentredText(cr, label.Uid, centre, baseline, g.TextSize, true, textWidth);
+    for (const std::string& line : details) {
+        baseline += detailLine;
+        DrawCentredText(cr, line, centre, baseline, detailSize, false, textWidth);
+    }
     return true;
 }
 

@@ -6,12 +6,17 @@
 
 // Labels for fixtures: a QR code that the Manual Entry wizard's scanner rule
 // reads ("UID: 7A70-FFFFFF00"), the UID in plain text under it, and the
-// fixture ID when it is known. Drawn without the toolkit, so the window and
+// fixture ID, DMX address and model when they are known. Drawn without the toolkit, so the window and
 // the command-line tool make the same labels.
 
 struct qvLabel {
+    qvLabel() = default;
+    qvLabel(std::string uid, std::string fixtureId) : Uid(std::move(uid)), FixtureId(std::move(fixtureId)) {}
+
     std::string Uid;       // in the log's form, "7A70-FFFFFF00"
     std::string FixtureId; // empty when not known
+    std::string Model;     // what the fixture says it is; empty when not known
+    int DmxAddress = 0;    // its DMX start address; 0 when not known
 };
 
 enum class qvLabelLayout {
