@@ -10,6 +10,7 @@ const char* const qvCONFIG_NETWORK_INTERFACE = "NetworkInterface";
 const char* const qvCONFIG_MANUAL_ENTRY_USER = "ManualEntryUser";
 const char* const qvCONFIG_CENTRAL_STORE = "CentralStore";
 const char* const qvCONFIG_CENTRAL_UPLOAD = "CentralUpload";
+const char* const qvCONFIG_RIG_UNIVERSE = "RigUniverse";
 
 namespace {
 

@@ -16,6 +16,8 @@ extern const char* const qvCONFIG_MANUAL_ENTRY_USER;
 extern const char* const qvCONFIG_CENTRAL_STORE;
 // Whether the window sends the notes of the log it has open there.
 extern const char* const qvCONFIG_CENTRAL_UPLOAD;
+// The OLA universe Discover Fixtures asked last.
+extern const char* const qvCONFIG_RIG_UNIVERSE;
 
 // The configuration store "QavlonRIQ" of the vendor set on the application.
 // On Linux it lives in the XDG configuration folder ($XDG_CONFIG_HOME, or

@@ -20,6 +20,8 @@ enum {
     ID_CENTRAL_SETTINGS = bxWindowIds::CentralSettings,
     ID_OPEN_CENTRAL = bxWindowIds::OpenCentral,
     ID_HISTORY_ACROSS_SHOWS = bxWindowIds::HistoryAcrossShows,
+    ID_DISCOVER_FIXTURES = bxWindowIds::DiscoverFixtures,
+    ID_PRINT_RIG_LABELS = bxWindowIds::PrintRigLabels,
 };
 
 #endif

@@ -57,12 +57,14 @@ bool qvMainFrame::WriteLabelsTo(const wxString& path, qvLabelLayout layout)
     return WriteLabels(LabelsOfSelection(), path, layout);
 }
 
-bool qvMainFrame::WriteLabels(const std::vector<qvLabel>& labels, const wxString& path, qvLabelLayout layout)
+bool qvMainFrame::WriteLabels(const std::vector<qvLabel>& chosen, const wxString& path, qvLabelLayout layout)
 {
-    if (labels.empty()) {
+    if (chosen.empty()) {
         ShowNotice(_("Select the fixtures to label, or notes of them, first"));
         return false;
     }
+    std::vector<qvLabel> labels = chosen;
+    AddRigDetails(labels);
     std::string error;
     const std::vector<std::string> written = qvWriteLabels(labels, layout, path.utf8_string(), error);
     if (written.empty()) {
@@ -81,8 +83,24 @@ void qvMainFrame::OnPrintLabels(wxCommandEvent&)
         ShowNotice(_("Select the fixtures to label, or notes of them, first"));
         return;
     }
+    AskWhereAndWriteLabels(labels, _("UID labels of the selected fixtures"), "UID-labels.pdf");
+}
+
+void qvMainFrame::OnPrintRigLabels(wxCommandEvent&)
+{
+    const std::vector<qvLabel> labels = LabelsOfRig();
+    if (labels.empty()) {
+        ShowNotice(_("The rig holds no fixture yet: discover the fixtures first (File > Discover Fixtures...)"));
+        return;
+    }
+    AskWhereAndWriteLabels(labels, _("UID labels of the whole rig"), "Rig-labels.pdf");
+}
+
+void qvMainFrame::AskWhereAndWriteLabels(const std::vector<qvLabel>& labels, const wxString& title,
+                                         const wxString& name)
+{
     // The choice of file type is also the choice of layout.
-    wxFileDialog dialog(this, _("UID labels of the selected fixtures"), CurrentLogFolder(), "UID-labels.pdf",
+    wxFileDialog dialog(this, title, CurrentLogFolder(), name,
                         _("A4 sheets of 4 x 6 labels (*.pdf)|*.pdf|62 mm label roll (*.pdf)|*.pdf|"
                           "A4 sheet as picture (*.png)|*.png|A4 sheet as drawing (*.svg)|*.svg"),
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "labelsdlg");

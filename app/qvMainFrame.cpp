@@ -1,4 +1,5 @@
 #include "app/qvMainFrame.h"
+#include "rig/qvRigDiscovery.h"
 
 #include <set>
 #include <wx/aboutdlg.h>
@@ -61,6 +62,8 @@ wxBEGIN_EVENT_TABLE(qvMainFrame, wxFrame)
     EVT_MENU(wxID_PRINT, qvMainFrame::OnPrint)
     EVT_MENU(wxID_PREVIEW, qvMainFrame::OnPrintPreview)
     EVT_MENU(ID_PRINT_LABELS, qvMainFrame::OnPrintLabels)
+    EVT_MENU(ID_PRINT_RIG_LABELS, qvMainFrame::OnPrintRigLabels)
+    EVT_MENU(ID_DISCOVER_FIXTURES, qvMainFrame::OnDiscoverFixtures)
     EVT_MENU(ID_REMOVE_DUPLICATES, qvMainFrame::OnRemoveDuplicates)
     EVT_MENU(wxID_UNDO, qvMainFrame::OnUndoRemoval)
     EVT_MENU(ID_RESTORE_REMOVED, qvMainFrame::OnRestoreRemoved)
@@ -106,6 +109,7 @@ qvMainFrame::qvMainFrame(const wxString& requestedLog, StartupLoad load, std::un
     SetUpDockingManager();
     CreateEntryList();
     g_PropertyGrid->FollowSelectionOf(m_EntryList->GetList());
+    SetUpRigRows();
     CreateFixtureList();
     RestoreNetworkInterface();
     AddPanes();
@@ -188,6 +192,7 @@ std::unique_ptr<qvLogReadAhead> qvMainFrame::ReadStartupLogAhead(const wxString&
 
 qvMainFrame::~qvMainFrame()
 {
+    bxFilter::SetDerivedKey(RigModelKey, {});
     m_ScanFilter.reset();
     m_Timer.Stop();
     m_Upload.reset();
@@ -296,6 +301,7 @@ void qvMainFrame::CreateEntryList()
     m_EntryList->SetRemovalQuestion([this](size_t count) { return AskBeforeRemoving(count); });
     m_EntryList->SetCopyFormatter(&qvMainFrame::NotesAsCsv);
     bxFilter::SetValueNormalizer(&qvMainFrame::NormalizeFilterValue);
+    SetUpRigFilterKey();
     // A double-click (or Enter) on a row shows that fixture's history.
     m_EntryList->GetList()->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& event) {
         event.Skip();
@@ -494,6 +500,11 @@ void qvMainFrame::CreateMenuBar()
     fileMenu->Append(wxID_PRINT, _("&Print...\tCtrl-p"), _("Print the report of the notes shown, per fixture"));
     fileMenu->Append(ID_PRINT_LABELS, _("Print UID &Labels..."),
                      _("Make QR code labels for the selected fixtures, or the fixtures of the selected notes"));
+    fileMenu->Append(ID_PRINT_RIG_LABELS, _("Print &Rig Labels..."),
+                     _("Make QR code labels for every fixture the last discovery found, with model and DMX address"));
+    fileMenu->AppendSeparator();
+    fileMenu->Append(ID_DISCOVER_FIXTURES, _("&Discover Fixtures..."), DiscoverFixturesHelp());
+    fileMenu->Enable(ID_DISCOVER_FIXTURES, qvRigDiscoveryAvailable());
     fileMenu->AppendSeparator();
     fileMenu->Append(wxID_EXIT, "E&xit\tCtrl-q", _("Quit Qavlon R!Q"));
     menuBar->Append(fileMenu, _("&File"));
@@ -810,18 +821,24 @@ void qvMainFrame::ShowSelectedNote()
     wxString text;
     if (note) {
         text = note->Message().GetValueAsString();
+        const wxString rig = RigLine(note->UID().GetValueAsString());
+        if (!rig.empty())
+            text += "\n\n" + rig;
         const wxString history = FixtureHistoryLine(note->UID().GetValueAsString());
         if (!history.empty())
-            text += "\n\n" + history;
+            text += (rig.empty() ? "\n\n" : "\n") + history;
     }
     else if (shown.size() > 1)
         text = wxString::Format(_("%zu notes selected"), shown.size());
-    // A fixture picked in the Fixtures pane: its history across the shows.
-    if (m_CentralQueries && FixturesPaneChosen() && m_FixtureList->GetList()->GetSelectedRowCount() == 1) {
+    // A fixture picked in the Fixtures pane: what the rig says of it, its
+    // history across the shows.
+    if ((m_CentralQueries || !m_Rig.empty()) && FixturesPaneChosen() &&
+        m_FixtureList->GetList()->GetSelectedRowCount() == 1) {
         const std::vector<wxString> uids = SelectedUids();
+        const wxString rig = uids.empty() ? wxString() : RigLine(uids.front());
         const wxString history = uids.empty() ? wxString() : FixtureHistoryLine(uids.front());
-        if (!history.empty())
-            text = history;
+        if (!rig.empty() || !history.empty())
+            text = rig.empty() || history.empty() ? rig + history : rig + "\n" + history;
     }
     if (text != m_NoteShown) {
         m_NoteShown = text;
@@ -842,6 +859,7 @@ void qvMainFrame::OnTimer(wxTimerEvent&)
     // the log can be had; until then the file still holds the removed notes.
     m_Notes->RetryRemovalsIfDue();
     FollowCentralSettings();
+    FollowRigFile();
     UpdateStatusBar();
     if (m_QuitWhenSaved && m_Notes->File().GetPending().empty())
         Close();
@@ -936,6 +954,7 @@ void qvMainFrame::OnManualEntry(wxCommandEvent&)
     auto* wizard = new qvEntryWizard(this, entry, lookup, qvProgramPicture());
     if (m_CentralQueries)
         wizard->SetAcrossShows([this](const wxString& uid) { return AcrossShows(uid); });
+    wizard->SetRigLookup([this](const wxString& uid) { return RigLine(uid); });
     wizard->Run();
     if (wizard->GetReturnCode() == wxID_OK) {
         // The note is made when Finish is pressed, and knows what the log

@@ -20,6 +20,8 @@
 #include "log/qvLogFile.h"
 #include "log/qvNotesLog.h"
 #include "net/qvZelNETSocket.h"
+#include "rig/qvRig.h"
+#include "Library/Controls/bxPropertyGrid.h"
 
 class wxConfigBase;
 class wxTextCtrl;
@@ -171,6 +173,17 @@ public:
     // "40 across 3 shows", or that the store is being asked or is out of
     // reach; empty without a central store.
     wxString AcrossShows(const wxString& uid);
+    // The rig beside the log: what discovery found of each fixture.
+    const qvRig& GetRig() const { return m_Rig; }
+    void UseRig(const qvRig& rig);
+    // Reads the rig file again when another copy (or qavlon-rig) replaced it.
+    void FollowRigFile();
+    const qvRigFixture* RigFixtureOf(const wxString& uid) const;
+    // What the rig says of a UID, in a line; empty when it does not know it.
+    wxString RigLine(const wxString& uid) const;
+    // A label for every fixture the rig saw last, with model and DMX address.
+    std::vector<qvLabel> LabelsOfRig() const;
+    static wxString DiscoverFixturesHelp();
     qvCentralUploader* GetUploader() const { return m_Upload.get(); }
     // File > Open Central Store: a window of every show's notes; null
     // without a store set.
@@ -217,6 +230,17 @@ private:
     void OnCentralSettings(wxCommandEvent& event);
     void OnOpenCentral(wxCommandEvent& event);
     void OnHistoryAcrossShows(wxCommandEvent& event);
+    void OnDiscoverFixtures(wxCommandEvent& event);
+    void OnPrintRigLabels(wxCommandEvent& event);
+    void AskWhereAndWriteLabels(const std::vector<qvLabel>& labels, const wxString& title, const wxString& name);
+    void RigChanged();
+    std::string RigFileStamp() const;
+    std::vector<bxPropertyGrid::InfoRow> RigRows(const bxObjectList& objects) const;
+    void SetUpRigRows();
+    // "Model=..." in the notes' filter: the model the rig knows for the note's UID.
+    static constexpr const char* RigModelKey = "Model";
+    void SetUpRigFilterKey();
+    void AddRigDetails(std::vector<qvLabel>& labels) const;
     wxString CentralStatusText() const;
     std::vector<wxString> SelectedUids() const;
     // The Fixtures pane was worked in last and has fixtures selected: the
@@ -291,6 +315,8 @@ private:
     wxString m_CentralAnswerUid;
     wxString m_CentralAnswer;
     wxLongLong m_CentralAskedAt = 0;
+    qvRig m_Rig;
+    std::string m_RigStamp; // of the rig file read last
     static constexpr long CentralAnswerFreshMs = 5000;
 
     // The interface the announce goes out on; empty: the limited broadcast.

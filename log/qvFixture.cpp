@@ -7,6 +7,7 @@
 #include "Library/Object/bxWindowIds.h"
 #include "Library/PropertyGridBaseClasses/bxPropertyFlags.h"
 #include "log/qvFixtureTable.h"
+#include "rig/qvRig.h"
 
 namespace {
 
@@ -14,6 +15,8 @@ constexpr unsigned FixtureFieldFlags = bxPROP_DISABLED | bxPROP_LIST_COLUMN;
 
 std::string MomentText(long long ms)
 {
+    if (ms <= 0)
+        return std::string(); // a fixture of the rig without notes
     return wxDateTime(static_cast<time_t>(ms / 1000)).Format("%Y-%m-%d %H:%M:%S").utf8_string();
 }
 
@@ -40,6 +43,10 @@ qvFixture::qvFixture()
     m_First.Init(this, _("First note"), wxPG_LABEL, FixtureFieldFlags, empty);
     m_Last.Init(this, _("Last note"), wxPG_LABEL, FixtureFieldFlags, empty);
     m_LatestMessage.Init(this, _("Latest message"), wxPG_LABEL, FixtureFieldFlags, empty);
+    m_Model.Init(this, _("Model"), wxPG_LABEL, FixtureFieldFlags, empty);
+    m_DeviceLabel.Init(this, _("Device Label"), wxPG_LABEL, FixtureFieldFlags, empty);
+    m_DmxAddress.Init(this, _("DMX Address"), wxPG_LABEL, FixtureFieldFlags, empty);
+    m_Seen.Init(this, _("Seen"), wxPG_LABEL, FixtureFieldFlags, empty);
     AddProperty(&m_Generic);
     AddProperty(&m_UID);
     AddProperty(&m_FixtureID);
@@ -49,6 +56,10 @@ qvFixture::qvFixture()
     AddProperty(&m_First);
     AddProperty(&m_Last);
     AddProperty(&m_LatestMessage);
+    AddProperty(&m_Model);
+    AddProperty(&m_DeviceLabel);
+    AddProperty(&m_DmxAddress);
+    AddProperty(&m_Seen);
     SetXmlName("Fixture");
 }
 
@@ -62,6 +73,15 @@ bool qvFixture::SetFrom(const qvFixtureRow& row)
     changed |= Put(m_First, MomentText(row.FirstMs));
     changed |= Put(m_Last, MomentText(row.LastMs));
     changed |= Put(m_LatestMessage, row.LatestMessage);
+    return changed;
+}
+
+bool qvFixture::SetRigFrom(const qvRigFixture* rig)
+{
+    bool changed = Put(m_Model, rig ? rig->MakeAndModel() : std::string());
+    changed |= Put(m_DeviceLabel, rig ? rig->DeviceLabel : std::string());
+    changed |= Put(m_DmxAddress, rig && rig->DmxAddress > 0 ? std::to_string(rig->DmxAddress) : std::string());
+    changed |= Put(m_Seen, rig ? rig->SeenText() : std::string());
     return changed;
 }
 

@@ -5,6 +5,7 @@
 #include "Library/PropertyGridBaseClasses/bxScalarProperties.h"
 
 struct qvFixtureRow;
+struct qvRigFixture;
 class wxMenu;
 
 // The commands on a fixture that a row's context menu offers, for notes and
@@ -23,6 +24,9 @@ public:
 
     // Takes the row's values; true when any of them changed.
     bool SetFrom(const qvFixtureRow& row);
+    // Takes what RDM discovery found of the fixture (null: nothing); true
+    // when any of it changed.
+    bool SetRigFrom(const qvRigFixture* rig);
     const bxStringProperty& UID() const { return m_UID; }
     const bxStringProperty& FixtureID() const { return m_FixtureID; }
     const bxStringProperty& State() const { return m_State; }
@@ -41,6 +45,10 @@ private:
     bxStringProperty m_First;
     bxStringProperty m_Last;
     bxStringProperty m_LatestMessage;
+    bxStringProperty m_Model;
+    bxStringProperty m_DeviceLabel;
+    bxStringProperty m_DmxAddress;
+    bxStringProperty m_Seen;
 };
 
 #endif

@@ -66,6 +66,63 @@ void qvFixtures::TakeNote(const qvEntry& note)
 {
     const size_t row = m_Table.Add(NoteOf(note));
     ShowRow(row);
+    // A rig fixture's first note: its note row takes the rig-only one's place.
+    if (!m_RigOnly.empty()) {
+        const auto rigOnly = m_RigOnly.find(m_Table.Rows()[row].Uid);
+        if (rigOnly != m_RigOnly.end()) {
+            m_Pool.Remove(rigOnly->second, true, true, true);
+            m_RigOnly.erase(rigOnly);
+        }
+    }
+}
+
+const qvRigFixture* qvFixtures::RigFixtureOf(const std::string& uid) const
+{
+    if (!m_Rig)
+        return nullptr;
+    const auto found = m_Rig->find(uid);
+    return found == m_Rig->end() ? nullptr : &found->second;
+}
+
+void qvFixtures::SetRig(const qvRig* rig)
+{
+    m_Rig = rig;
+    ApplyRig();
+    Changed();
+}
+
+// Every object takes its fixture's rig data; the rig's fixtures without a
+// row of notes get (or keep) an object of their own, the others lose it.
+void qvFixtures::ApplyRig()
+{
+    for (qvFixture* fixture : m_Objects)
+        if (fixture->SetRigFrom(RigFixtureOf(std::string(fixture->UID().GetUtf8()))))
+            fixture->NotifyReferences(bxEVT_PROPERTY_CHANGED, nullptr, -1, wxString());
+    std::map<std::string, qvFixture*> kept;
+    if (m_Rig) {
+        for (const auto& [uid, rigFixture] : *m_Rig) {
+            if (m_Table.Find(uid) >= 0)
+                continue;
+            const auto existing = m_RigOnly.find(uid);
+            qvFixture* fixture = existing != m_RigOnly.end() ? existing->second : nullptr;
+            if (fixture) {
+                m_RigOnly.erase(existing);
+                if (fixture->SetRigFrom(&rigFixture))
+                    fixture->NotifyReferences(bxEVT_PROPERTY_CHANGED, nullptr, -1, wxString());
+            } else {
+                fixture = new qvFixture();
+                qvFixtureRow row;
+                row.Uid = uid;
+                fixture->SetFrom(row);
+                fixture->SetRigFrom(&rigFixture);
+                m_Pool.Add(fixture, true, true);
+            }
+            kept.emplace(uid, fixture);
+        }
+    }
+    for (auto& [uid, gone] : m_RigOnly)
+        m_Pool.Remove(gone, true, true, true);
+    m_RigOnly = std::move(kept);
 }
 
 // The row's object takes its values; a new row gets a new object in the
@@ -75,6 +132,7 @@ void qvFixtures::ShowRow(size_t row)
     if (row >= m_Objects.size()) {
         auto* fixture = new qvFixture();
         fixture->SetFrom(m_Table.Rows()[row]);
+        fixture->SetRigFrom(RigFixtureOf(m_Table.Rows()[row].Uid));
         m_Objects.push_back(fixture);
         m_Pool.Add(fixture, true, true);
         return;
@@ -151,6 +209,7 @@ void qvFixtures::DropFixturesWithoutNotes()
     }
     m_Objects = std::move(kept);
     m_Pool.RemoveObjects(gone, true);
+    ApplyRig();
 }
 
 // The objects of fixtures still there are kept (and with them what the
@@ -179,11 +238,13 @@ void qvFixtures::Rebuild()
             m_Pool.Add(fixture, false, true);
         }
         fixture->SetFrom(row);
+        fixture->SetRigFrom(RigFixtureOf(row.Uid));
         objects.push_back(fixture);
     }
     for (auto& [uid, gone] : byUid)
         m_Pool.Remove(gone, true, true, true);
     m_Objects = std::move(objects);
+    ApplyRig();
     m_Pool.NotifyRearranged();
     m_Pool.EndUpdate();
     Changed();

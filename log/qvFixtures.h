@@ -2,6 +2,7 @@
 #define QV_FIXTURES_H
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 
 #include "Library/Collections/bxPool.h"
 #include "log/qvFixtureTable.h"
+#include "rig/qvRig.h"
 
 class qvEntry;
 class qvFixture;
@@ -18,7 +20,9 @@ class qvFixture;
 // own, which a list shows. A note arriving updates its fixture's row; a
 // removal counts the fixtures concerned again; anything else (a new log, an
 // import, another copy's rewrite) takes all notes in again, once the pool's
-// batch of changes is over.
+// batch of changes is over. With a rig, each fixture shows what discovery
+// found of it, and the rig's fixtures without notes are objects too (after
+// the table's rows, with no notes).
 class qvFixtures : public wxEvtHandler
 {
 public:
@@ -36,8 +40,14 @@ public:
     // Does what changes of the notes left to do (the window's event loop
     // does it by itself).
     void Settle();
+    // The rig to show (null: none); it must live while it is shown and be
+    // given again after it changed.
+    void SetRig(const qvRig* rig);
+    size_t GetRigOnlyCount() const { return m_RigOnly.size(); }
 
 private:
+    void ApplyRig();
+    const qvRigFixture* RigFixtureOf(const std::string& uid) const;
     void OnPoolChanged(wxCommandEvent& event);
     void TakeNote(const qvEntry& note);
     void ShowRow(size_t row);
@@ -55,6 +65,8 @@ private:
     bool m_SettleAsked = false;
     std::set<std::string> m_Dirty;
     std::function<void()> m_Changed;
+    const qvRig* m_Rig = nullptr;
+    std::map<std::string, qvFixture*> m_RigOnly; // rig fixtures without notes, by UID
 };
 
 #endif

@@ -178,6 +178,9 @@ wxString qvEntryWizard::FixtureInformation()
     if (uid != m_DescribedUid) {
         m_DescribedUid = uid;
         m_Description = DescribeFixture(uid, m_Lookup(uid));
+        const wxString rig = m_RigLookup ? m_RigLookup(uid) : wxString();
+        if (!rig.empty())
+            m_Description = _("Fixture: ") + rig + "\n" + m_Description;
     }
     return m_Description;
 }

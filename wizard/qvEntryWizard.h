@@ -61,6 +61,11 @@ public:
     using AcrossShows = std::function<wxString(const wxString& uid)>;
     void SetAcrossShows(AcrossShows acrossShows) { m_AcrossShows = std::move(acrossShows); }
 
+    // What the rig says of the fixture of uid (model, device label, DMX
+    // address), shown on the message page; empty when it does not know it.
+    using RigLookup = std::function<wxString(const wxString& uid)>;
+    void SetRigLookup(RigLookup rigLookup) { m_RigLookup = std::move(rigLookup); }
+
     // Whether the note closes its fixture's fault ("Mark fixed" ticked).
     bool MarksFixed() const { return m_MarkFixed; }
 
@@ -83,6 +88,7 @@ private:
     wxString m_DescribedUid;
     wxString m_Description;
     AcrossShows m_AcrossShows;
+    RigLookup m_RigLookup;
     wxTimer m_AcrossShowsTimer;
     wxWeakRef<bxWizardPageTextCtrl> m_MessagePage;
     static constexpr int AcrossShowsLookMs = 300;

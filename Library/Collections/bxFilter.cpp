@@ -1,5 +1,7 @@
 #include "Library/Collections/bxFilter.h"
 
+#include <map>
+
 #include <wx/intl.h>
 
 #include "Library/Object/bxLargeBuffer.h"
@@ -45,6 +47,18 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return bxFoldAscii(x) == bxFoldAscii(y); });
+}
+
+std::map<wxString, bxFilter::DerivedKey>& DerivedKeys()
+{
+    static std::map<wxString, bxFilter::DerivedKey> keys; // by the key in lower case
+    return keys;
+}
+
+const bxFilter::DerivedKey* DerivedKeyOf(const wxString& key)
+{
+    const auto found = DerivedKeys().find(key.Lower());
+    return found == DerivedKeys().end() ? nullptr : &found->second;
 }
 
 bxFilter::ValueNormalizer& Normalizer()
@@ -203,6 +217,8 @@ bxFilter::Group bxFilter::ParseGroup(const wxString& group) const
         compiled.ValueIsNumber = !compiled.ValueIsIsoMoment && bxParseNumber(compiled.ValueUtf8, compiled.Number);
         compiled.KeyLocator = bxPropertyLocator(BeforeFirstDot(term.key));
         if (!term.key.empty())
+            compiled.Derived = DerivedKeyOf(term.key);
+        if (!term.key.empty())
             for (size_t i = 0; i < m_Labels.size(); ++i)
                 if (m_Labels[i].CmpNoCase(term.key) == 0)
                     compiled.HeadingColumns.push_back(i);
@@ -213,7 +229,7 @@ bxFilter::Group bxFilter::ParseGroup(const wxString& group) const
 
 bool bxFilter::IsKnownKey(const wxString& key) const
 {
-    if (m_Names.Index(key) != wxNOT_FOUND)
+    if (m_Names.Index(key) != wxNOT_FOUND || DerivedKeyOf(key))
         return true;
     // Any property of the objects filtered, shown or not.
     return m_Source && m_Source->size() > 0 && (*m_Source->begin())->FindProperty(BeforeFirstDot(key)) != nullptr;
@@ -237,6 +253,14 @@ std::vector<wxString> bxFilter::Problems(const wxString& text) const
 void bxFilter::SetValueNormalizer(ValueNormalizer normalizer)
 {
     Normalizer() = std::move(normalizer);
+}
+
+void bxFilter::SetDerivedKey(const wxString& key, DerivedKey read)
+{
+    if (read)
+        DerivedKeys()[key.Lower()] = std::move(read);
+    else
+        DerivedKeys().erase(key.Lower());
 }
 
 void bxFilter::Parse(const wxString& text)
@@ -345,8 +369,13 @@ std::string_view bxFilter::Evaluator::ReadText(const bxObjectWithProperties& obj
         return m_Joined;
     }
     std::string_view text;
-    if (ViewText(term.KeyLocator.Find(object), text) && !text.empty())
+    const bxProperty* property = term.KeyLocator.Find(object);
+    if (ViewText(property, text) && !text.empty())
         return text;
+    if (!property && term.Derived) {
+        m_DerivedText = (*term.Derived)(object);
+        return m_DerivedText;
+    }
     for (size_t column : term.HeadingColumns)
         if (column < m_Columns.size() && ViewText(m_Columns[column].Find(object), text) && !text.empty())
             return text;

@@ -63,6 +63,14 @@ public:
     using ValueNormalizer = std::function<bool(const wxString& key, wxString& value)>;
     static void SetValueNormalizer(ValueNormalizer normalizer);
 
+    // Lets the program answer a key that is no property of the objects
+    // filtered, from what it knows of them elsewhere (a fixture's model, for
+    // a note's UID): read gives the object's text for it, empty when none.
+    // Called from the threads of a pass at once: it must only read. An
+    // empty read takes the key away.
+    using DerivedKey = std::function<std::string(const bxObjectWithProperties& object)>;
+    static void SetDerivedKey(const wxString& key, DerivedKey read);
+
 private:
     bool IsKnownKey(const wxString& key) const;
     struct CompiledTerm {
@@ -76,6 +84,7 @@ private:
         bool IgnoreCase = false;
         bxPropertyLocator KeyLocator;     // the key as a property name
         std::vector<size_t> HeadingColumns; // columns whose heading is the key, any case
+        const DerivedKey* Derived = nullptr;  // for an object without the key's property
     };
     using Group = std::vector<CompiledTerm>;
 
@@ -118,6 +127,7 @@ private:
 
         std::vector<bxPropertyLocator> m_Columns;
         std::vector<Group> m_Groups;
+        std::string m_DerivedText;
         std::string m_Scratch;
         std::string m_Joined;
         std::vector<const bxProperty*> m_Located;

@@ -202,6 +202,28 @@ void bxPropertyGrid::ApplyFlags(wxPGProperty* gridProperty, const bxProperty& pr
         gridProperty->SetAttribute("Password", true);
 }
 
+void bxPropertyGrid::SetInfoRows(const wxString& category, InfoRows rows)
+{
+    m_InfoCategory = category;
+    m_InfoRows = std::move(rows);
+}
+
+// Their names start with a character no property name has, so that no
+// refresh takes them for a property.
+void bxPropertyGrid::AddInfoRows()
+{
+    if (!m_InfoRows || Objects().empty())
+        return;
+    const std::vector<InfoRow> rows = m_InfoRows(Objects());
+    if (rows.empty())
+        return;
+    Append(new wxPropertyCategory(m_InfoCategory, "\x01info"));
+    for (const InfoRow& row : rows) {
+        wxPGProperty* shown = Append(new wxStringProperty(row.Label, "\x01info:" + row.Label, row.Value));
+        shown->ChangeFlag(wxPG_PROP_READONLY, true);
+    }
+}
+
 void bxPropertyGrid::ShowObject(bxObjectWithProperties* object)
 {
     m_SavedState = SaveEditableState(wxPropertyGridInterface::ScrollPosState);
@@ -215,6 +237,7 @@ void bxPropertyGrid::ShowObject(bxObjectWithProperties* object)
         if (property->IsExpanded())
             Expand(gridProperty);
     }
+    AddInfoRows();
     RestoreEditableState(m_SavedState);
     Show(true);
 }
@@ -227,6 +250,7 @@ void bxPropertyGrid::ShowObjects()
     const bxObjectList& objects = Objects();
     if (!objects.empty())
         ShowPropertiesOf(objects);
+    AddInfoRows();
     RestoreEditableState(m_SavedState);
     Show(true);
 }

@@ -54,8 +54,20 @@ public:
     // The undo list the grid opens and discards steps in (none by default).
     void SetUndoHolder(bxUndoStack* holder) { m_UndoHolder = holder; }
 
+    // Read-only rows about the objects shown that are none of their
+    // properties (what the program knows of them from elsewhere), under a
+    // category of their own after the properties; asked whenever the grid
+    // is built. No rows, no category.
+    struct InfoRow {
+        wxString Label;
+        wxString Value;
+    };
+    using InfoRows = std::function<std::vector<InfoRow>(const bxObjectList& objects)>;
+    void SetInfoRows(const wxString& category, InfoRows rows);
+
 private:
     void SetUp();
+    void AddInfoRows();
     void ApplyFlags(wxPGProperty* gridProperty, const class bxProperty& property);
     void ShowPropertiesOf(const bxObjectList& objects);
     void OnChanged(wxPropertyGridEvent& event);
@@ -95,6 +107,8 @@ private:
     std::optional<uint64_t> m_UnchangedAtMarks;
     wxString m_SavedState;
     bxUndoStack* m_UndoHolder = nullptr;
+    wxString m_InfoCategory;
+    InfoRows m_InfoRows;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -22,6 +22,8 @@ constexpr int MarkFixed = 6012;
 constexpr int CentralSettings = 6014;
 constexpr int OpenCentral = 6015;
 constexpr int HistoryAcrossShows = 6016;
+constexpr int DiscoverFixtures = 6017;
+constexpr int PrintRigLabels = 6018;
 // The user field of Manual Entry's message page.
 constexpr int ManualEntryUser = 6010;
 constexpr int ManualEntryFixed = 6013;
@@ -42,7 +44,7 @@ constexpr int FilterDebounce = 6114;
 
 constexpr int All[] = {Timer,          Socket,         ImportData,     ManualEntry,    RemoveDuplicates,
                        SelectNic,      NotesOfFixture, Export,         PrintLabels,    RestoreRemoved, MarkFixed,
-                       CentralSettings, OpenCentral, HistoryAcrossShows,
+                       CentralSettings, OpenCentral, HistoryAcrossShows, DiscoverFixtures, PrintRigLabels,
                        ManualEntryUser, ManualEntryFixed, FilterListList,
                        FilterListFilter, FilterListRemove, FilterText, FilterDropDown, FilterRefresh,
                        FilterDebounce};
