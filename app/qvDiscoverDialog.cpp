@@ -87,19 +87,11 @@ qvDiscoverDialog::qvDiscoverDialog(wxWindow* parent, const std::string& logPath,
     buttons->Add(m_Cancel, 0);
     top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
     SetSizerAndFit(top);
-    SetEscapeId(wxID_NONE); // Escape goes through OnCancel: it stops a discovery first
     m_Start->SetDefault();
     m_Start->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { StartDiscovery(); });
+    // Escape presses Cancel: it stops a discovery first, then closes.
     Bind(wxEVT_BUTTON, &qvDiscoverDialog::OnCancel, this, wxID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, &qvDiscoverDialog::OnCloseWindow, this);
-    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
-        if (event.GetKeyCode() != WXK_ESCAPE) {
-            event.Skip();
-            return;
-        }
-        wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
-        OnCancel(cancel);
-    });
 }
 
 qvDiscoverDialog::~qvDiscoverDialog()
@@ -135,6 +127,8 @@ void qvDiscoverDialog::StartDiscovery()
     m_Start->Disable();
     m_Universe->Disable();
     m_Cancel->SetLabel(_("Cancel"));
+    // Escape or Enter there cancels (the list would keep Escape to itself).
+    m_Cancel->SetFocus();
     const unsigned universe = GetUniverse();
     ShowStatus(wxString::Format(_("Discovering the fixtures of universe %u..."), universe));
     m_Worker = std::thread([this, universe, logPath = m_LogPath] {
@@ -195,6 +189,7 @@ void qvDiscoverDialog::Finish(const qvRigDiscoveryResult& result, bool written, 
     m_Start->Enable();
     m_Universe->Enable();
     m_Cancel->SetLabel(_("Close"));
+    m_Cancel->SetFocus();
     using Outcome = qvRigDiscoveryResult::Outcome;
     const size_t found = result.Fixtures.size();
     wxString status;
