@@ -48,7 +48,13 @@ wxString qvHelpDialog::Text()
              "the fault and the notes since, then its history); <b>File &gt; Print</b> prints the notes' report. "
              "<b>File &gt; Print UID Labels</b> labels the fixtures selected in the Fixtures pane, or those of the "
              "selected notes. <b>File &gt; Import Data</b> (Ctrl+I) takes notes from another log or a "
-             "spreadsheet's table.</p>");
+             "spreadsheet's table.</p>"
+             "<h3>The rig from RDM</h3>"
+             "<p><b>File &gt; Discover Fixtures</b> asks olad (the Open Lighting Architecture) for the fixtures "
+             "of a universe and what each is: manufacturer, model, device label, DMX address. They are kept in "
+             "<tt>FixtureRig.csv</tt> beside the log and shown with the notes of each fixture; fixtures no "
+             "longer found stay, \"not seen since\". <b>File &gt; Print Rig Labels</b> labels every fixture "
+             "found, with model and DMX address; the filter takes <tt>Model=spot</tt>.</p>");
 }
 
 qvHelpDialog::qvHelpDialog(wxWindow* parent)

@@ -26,13 +26,16 @@ struct Module {
     std::string Trouble; // why it could not be loaded
 };
 
-// The module beside the program (a build tree), else where the package puts it.
+// The module beside the program (a build tree), else where the package puts
+// it, in the library folder beside the programs' folder.
 const Module& LoadedModule()
 {
     static Module module;
     static std::once_flag loaded;
     std::call_once(loaded, [] {
-        for (const std::string& folder : {ProgramFolder(), std::string(QV_RIG_MODULE_DIR)}) {
+        const std::string programs = ProgramFolder();
+        const std::string installed = programs.empty() ? std::string() : programs + "/../" QV_RIG_MODULE_DIR;
+        for (const std::string& folder : {programs, installed}) {
             const std::string path = folder + "/" + ModuleName;
             if (folder.empty() || access(path.c_str(), F_OK) != 0)
                 continue;

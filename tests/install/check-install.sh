@@ -32,7 +32,7 @@ mkdir "$WORK/elsewhere"
 (cd "$WORK/elsewhere" && cmake --install "$BUILD" --prefix "$PREFIX") > "$WORK/install.log" || fail "cmake --install"
 [ -z "$(ls -A "$WORK/elsewhere")" ] || fail "cmake --install left files where it ran: $(ls -A "$WORK/elsewhere")"
 
-for program in QavlonRIQ zelnet-note qavlon-logd qavlon-labels; do
+for program in QavlonRIQ zelnet-note qavlon-logd qavlon-labels qavlon-rig; do
     [ -x "$PREFIX/bin/$program" ] || fail "$program is not installed as a program"
     expect_file "$PREFIX/share/man/man1/$program.1.gz"
     gzip -dc "$PREFIX/share/man/man1/$program.1.gz" | grep -q "^\.TH" || fail "$program.1.gz is no manual page"
@@ -81,6 +81,14 @@ run 0 "$PREFIX/bin/qavlon-logd" --version
 expect_contains "$WORK/out" "qavlon-logd $VERSION"
 run 0 "$PREFIX/bin/qavlon-labels" --version
 expect_contains "$WORK/out" "qavlon-labels $VERSION"
+run 0 "$PREFIX/bin/qavlon-rig" --version
+expect_contains "$WORK/out" "qavlon-rig $VERSION"
+# Installed, the programs find the discovery module where it was put: a
+# universe that cannot be had is olad's word, not a missing module.
+if [ -f "$PREFIX/lib/qavlon-riq/qvrig-ola.so" ]; then
+    run 1 "$PREFIX/bin/qavlon-rig" discover 1
+    grep -q "needs the package" "$WORK/err" && fail "the installed qavlon-rig does not find its module: $(cat "$WORK/err")"
+fi
 
 echo "== Debian package"
 started=$(date +%s)
@@ -106,6 +114,19 @@ if [ -f "$deb" ]; then
         grep -qx -- "$path" "$WORK/files" || fail "the package lacks $path"
     done
     grep -q "^./usr/local" "$WORK/files" && fail "the package installs into /usr/local"
+    grep -q "libola" "$WORK/control" && fail "the main package depends on OLA: $(grep Depends "$WORK/control")"
+    rdm=$BUILD/qavlon-riq-rdm_${PACKAGE_VERSION}_$(dpkg --print-architecture).deb
+    if [ -f "$BUILD/tests/qvrig-ola.so" ]; then
+        expect_file "$rdm"
+        dpkg-deb -I "$rdm" > "$WORK/rdm-control"
+        expect_contains "$WORK/rdm-control" "Package: qavlon-riq-rdm"
+        expect_contains "$WORK/rdm-control" "qavlon-riq (= $PACKAGE_VERSION)"
+        expect_contains "$WORK/rdm-control" "libola1"
+        dpkg-deb -c "$rdm" | grep -q "./usr/lib/qavlon-riq/qvrig-ola.so" || fail "qavlon-riq-rdm lacks its module"
+        lintian --tag-display-limit 0 "$rdm" > "$WORK/lintian-rdm" 2>&1
+        cat "$WORK/lintian-rdm"
+        grep -q "^E:" "$WORK/lintian-rdm" && fail "lintian reports errors in qavlon-riq-rdm"
+    fi
     dpkg-deb --fsys-tarfile "$deb" | tar -xO ./lib/systemd/system/qavlon-logd.service > "$WORK/unit"
     expect_contains "$WORK/unit" "ExecStart=/usr/bin/qavlon-logd"
     expect_contains "$WORK/unit" "EnvironmentFile=/etc/default/qavlon-logd"
