@@ -21,6 +21,7 @@
 #include "Library/Collections/bxPool.h"
 #include "Library/Controls/bxPropertyGrid.h"
 #include "app/qvMainFrame.h"
+#include "rig/qvRigDiscovery.h"
 #include "log/qvLogFile.h"
 #include <libpq-fe.h>
 #include <unistd.h>
@@ -73,6 +74,7 @@ TEST_F(MainFrameTest, MenusHaveTheirLabelsAcceleratorsAndHelpTexts)
     EXPECT_EQ(bar->GetMenuLabel(0), "&File");
     EXPECT_EQ(bar->GetMenuLabel(1), "&Edit");
     EXPECT_EQ(bar->GetMenuLabel(2), "&Help");
+    const std::string discoverHelp = qvMainFrame::DiscoverFixturesHelp().utf8_string();
     const MenuItemCase items[] = {
         {wxID_NEW, "&New\tCtrl-n", "Create new database file"},
         {wxID_OPEN, "&Open\tCtrl-o", "Open database file"},
@@ -94,6 +96,9 @@ TEST_F(MainFrameTest, MenusHaveTheirLabelsAcceleratorsAndHelpTexts)
         {ID_SELECT_NIC, "Select Nework Interface", "Select the Network Interface used for communication"},
         {ID_CENTRAL_SETTINGS, "Central Store...",
          "Where this log's notes are sent, and fixtures' histories across the shows are found"},
+        {ID_PRINT_RIG_LABELS, "Print &Rig Labels...",
+         "Make QR code labels for every fixture the last discovery found, with model and DMX address"},
+        {ID_DISCOVER_FIXTURES, "&Discover Fixtures...", discoverHelp.c_str()},
         {wxID_HELP, "&Help\tF1", "How to enter, find, share and restore notes"},
         {wxID_ABOUT, "&About", "Show about dialog"}, // the toolkit's stock help
     };
@@ -110,7 +115,12 @@ TEST_F(MainFrameTest, MenusHaveTheirLabelsAcceleratorsAndHelpTexts)
     EXPECT_EQ(manual->GetKeyCode(), 'M');
     EXPECT_EQ(manual->GetFlags(), wxACCEL_CTRL);
     delete manual;
-    EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 12u); // two of them separators
+    EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 15u); // three of them separators
+    // Discovery is there only with its module; the help text says what to install otherwise.
+    EXPECT_EQ(bar->IsEnabled(ID_DISCOVER_FIXTURES), qvRigDiscoveryAvailable());
+    if (!qvRigDiscoveryAvailable()) {
+        EXPECT_NE(qvMainFrame::DiscoverFixturesHelp().Find("qavlon-riq-rdm"), wxNOT_FOUND);
+    }
     EXPECT_EQ(bar->GetMenu(1)->GetMenuItemCount(), 7u);
     EXPECT_EQ(bar->GetMenu(2)->GetMenuItemCount(), 2u);
 }
