@@ -13,6 +13,7 @@
 #pragma GCC diagnostic pop
 
 #include <deque>
+#include <memory>
 
 #include "rig/qvRigDiscovery.h"
 
@@ -135,12 +136,14 @@ private:
         }
     }
 
+    // The answer is the callback's to delete.
     void Answered(size_t fixture, qvRdmPid pid, const ola::client::Result& result,
-                  const ola::client::RDMMetadata& metadata, const ola::rdm::RDMResponse* response)
+                  const ola::client::RDMMetadata& metadata, const ola::rdm::RDMResponse* answer)
     {
+        const std::unique_ptr<const ola::rdm::RDMResponse> response(answer);
         --m_InFlight;
         ++m_Answered;
-        if (result.Success() && metadata.response_code == ola::rdm::RDM_COMPLETED_OK && response &&
+        if (result.Success() && metadata.response_code == ola::rdm::RDM_COMPLETED_OK && response.get() &&
             response->ResponseType() == ola::rdm::RDM_ACK)
             m_Fixtures[fixture].Take(pid, response->ParamData(), response->ParamDataSize());
         if (m_Observer)
