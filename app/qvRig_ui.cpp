@@ -145,7 +145,7 @@ void qvMainFrame::SetUpRigFilterKey()
         const auto* note = dynamic_cast<const qvEntry*>(&object);
         if (!note || m_Rig.empty())
             return std::string();
-        const auto found = m_Rig.find(std::string(note->UID().GetUtf8()));
+        const auto found = m_Rig.find(note->UID().GetUtf8());
         return found == m_Rig.end() ? std::string() : found->second.MakeAndModel();
     });
 }

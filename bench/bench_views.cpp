@@ -13,7 +13,9 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include "Library/Collections/bxFilter.h"
 #include "Library/Controls/bxFilterList.h"
+#include "rig/qvRig.h"
 #include "Library/Collections/bxPool.h"
 #include "Library/Controls/bxPropertyGrid.h"
 #include "bench/bench_support.h"
@@ -180,6 +182,29 @@ public:
             list->GetFilterCombo()->GetTextCtrl()->ChangeValue("");
             list->RefreshList();
         }
+
+        // "Model=..." reads each note's model from the rig by its UID, as the
+        // window does: a rig that knows every fixture of the notes.
+        qvRig rig;
+        for (unsigned maker = 0; maker < 7; ++maker)
+            for (unsigned device = 0; device < 2000; ++device) {
+                char uid[16];
+                std::snprintf(uid, sizeof uid, "7A7%u-%08X", maker, 0x100000 + device);
+                rig[uid].Model = device % 4 == 0 ? "Spot 575" : "Wash LED";
+            }
+        bxFilter::SetDerivedKey("Model", [&rig](const bxObjectWithProperties& object) {
+            const auto found = rig.find(static_cast<const qvEntry&>(object).UID().GetUtf8());
+            return found == rig.end() ? std::string() : found->second.Model;
+        });
+        list->GetFilterCombo()->GetTextCtrl()->ChangeValue("Model=spot");
+        list->GetFilterCombo()->GetTextCtrl()->SetInsertionPointEnd();
+        start = std::chrono::steady_clock::now();
+        list->GetFilterCombo()->ApplyTypedText();
+        std::printf("RefreshList with \"Model=spot\" from a rig of %zu fixtures: %.3f s, %d rows (target < 1 s)\n",
+                    rig.size(), SecondsSince(start), list->GetList()->GetItemCount());
+        list->GetFilterCombo()->GetTextCtrl()->ChangeValue("");
+        list->RefreshList();
+        bxFilter::SetDerivedKey("Model", {});
 
         // Three clicks (the direction flips at each), the fastest counts.
         double fastest = 1e9;

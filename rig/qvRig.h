@@ -36,7 +36,7 @@ struct qvRigFixture {
 };
 
 // The rig by UID text.
-using qvRig = std::map<std::string, qvRigFixture>;
+using qvRig = std::map<std::string, qvRigFixture, std::less<>>;
 
 // The rig after a discovery of universe at nowMs found the fixtures of
 // found: each of them is seen now and takes the answers it gave (a question
