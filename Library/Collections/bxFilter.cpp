@@ -215,7 +215,7 @@ bxFilter::Group bxFilter::ParseGroup(const wxString& group) const
         compiled.ValueUtf8 = bxToUtf8(term.value);
         compiled.ValueIsIsoMoment = IsIsoMoment(compiled.ValueUtf8);
         compiled.ValueIsNumber = !compiled.ValueIsIsoMoment && bxParseNumber(compiled.ValueUtf8, compiled.Number);
-        compiled.KeyLocator = bxPropertyLocator(BeforeFirstDot(term.key));
+        compiled.KeyLocator = bxPropertyLocator(PropertyNameOf(term.key));
         if (!term.key.empty())
             compiled.Derived = DerivedKeyOf(term.key);
         if (!term.key.empty())
@@ -227,12 +227,28 @@ bxFilter::Group bxFilter::ParseGroup(const wxString& group) const
     return terms;
 }
 
+// A key names a property by its name, or by its heading (any case) when no
+// property has that name: a column the list does not show is still a key.
+wxString bxFilter::PropertyNameOf(const wxString& key) const
+{
+    const wxString name = BeforeFirstDot(key);
+    if (name.empty() || !m_Source || m_Source->size() == 0)
+        return name;
+    const bxObjectWithProperties* first = *m_Source->begin();
+    if (first->FindProperty(name))
+        return name;
+    for (const bxProperty* property : first->GetProperties())
+        if (property->GetLabel().CmpNoCase(name) == 0)
+            return property->GetName();
+    return name;
+}
+
 bool bxFilter::IsKnownKey(const wxString& key) const
 {
     if (m_Names.Index(key) != wxNOT_FOUND || DerivedKeyOf(key))
         return true;
     // Any property of the objects filtered, shown or not.
-    return m_Source && m_Source->size() > 0 && (*m_Source->begin())->FindProperty(BeforeFirstDot(key)) != nullptr;
+    return m_Source && m_Source->size() > 0 && (*m_Source->begin())->FindProperty(PropertyNameOf(key)) != nullptr;
 }
 
 std::vector<wxString> bxFilter::Problems(const wxString& text) const

@@ -73,6 +73,7 @@ public:
 
 private:
     bool IsKnownKey(const wxString& key) const;
+    wxString PropertyNameOf(const wxString& key) const;
     struct CompiledTerm {
         bxFilterTerm Term;
         std::string ValueUtf8;

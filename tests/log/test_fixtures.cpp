@@ -112,3 +112,47 @@ TEST(Fixtures, RowsFollowArrivalsRemovalsImportsAndRewrites)
 }
 
 } // namespace
+
+// With a rig, the fixtures it knows without notes are objects of the view
+// too, until their first note makes them a row of notes; every object
+// carries its model, which the filter reads by its heading.
+TEST(Fixtures, RigFixturesWithoutNotesAreShownUntilTheirFirstNote)
+{
+    bxSortedPool notes;
+    notes.AddSortKey("GenericTimestamp");
+    notes.Add(Note("1000", "7A70-00000001", "lamp flickers"), true, false);
+    qvFixtures fixtures(notes);
+    qvRig rig = qvMergeDiscovery({}, {}, 1, 5000);
+    for (const char* uid : {"7A70-00000001", "7A70-00000002", "7A70-00000003"}) {
+        qvRdmAnswers answers;
+        answers.Uid = *qvRdmUid::Parse(uid);
+        answers.Model = uid[12] == '2' ? "Spot 575" : "Wash";
+        rig = qvMergeDiscovery(rig, {answers}, 1, 5000);
+    }
+    fixtures.SetRig(&rig);
+    fixtures.Settle();
+    EXPECT_EQ(fixtures.GetCount(), 1u) << "rows of notes";
+    EXPECT_EQ(fixtures.GetRigOnlyCount(), 2u);
+    ASSERT_EQ(fixtures.GetPool().GetCount(), 3u);
+    auto passing = [&](const char* filter) {
+        bxFilter engine(&fixtures.GetPool().GetObjects());
+        std::vector<bxObjectWithProperties*> shown;
+        engine.Apply(shown, filter);
+        EXPECT_TRUE(engine.Problems(filter).empty()) << filter;
+        return shown.size();
+    };
+    EXPECT_EQ(passing("Model=spot"), 1u);
+    EXPECT_EQ(passing("seen=seen"), 3u) << "a heading that is no shown column, any case";
+    EXPECT_EQ(passing("Notes==0"), 2u);
+
+    notes.Add(Note("6000", "7A70-00000002", "gobo stuck"), true, false);
+    fixtures.Settle();
+    EXPECT_EQ(fixtures.GetCount(), 2u);
+    EXPECT_EQ(fixtures.GetRigOnlyCount(), 1u) << "its first note took the rig-only object's place";
+    EXPECT_EQ(fixtures.GetPool().GetCount(), 3u);
+    EXPECT_EQ(passing("Model=spot,Notes==1"), 1u);
+
+    fixtures.SetRig(nullptr);
+    EXPECT_EQ(fixtures.GetPool().GetCount(), 2u) << "without the rig, only fixtures with notes";
+    EXPECT_EQ(passing("Model=spot"), 0u);
+}
