@@ -6,6 +6,7 @@
 #include <wx/config.h>
 
 #include "Library/Collections/bxFilter.h"
+#include "Library/Controls/bxFilterComboCtrl.h"
 #include "Library/Controls/bxFilterList.h"
 #include "Library/Controls/bxPropertyGrid.h"
 #include "app/qvConfig.h"
@@ -89,6 +90,9 @@ void qvMainFrame::RigChanged()
 {
     m_Fixtures->SetRig(&m_Rig);
     m_NoteShown.clear();
+    // A filter on the model reads the rig: it is applied again.
+    if (m_EntryList->GetFilterCombo()->GetTextCtrl()->GetValue().Lower().Contains(wxString(RigModelKey).Lower()))
+        m_EntryList->RefreshList();
     if (g_PropertyGrid)
         g_PropertyGrid->ShowObjects();
 }
