@@ -24,12 +24,13 @@ public:
     qvCentralNote()
     {
         const wxString empty;
-        m_Generic.Init(this, _("Generic"));
+        m_Generic.Init(this, wxTRANSLATE("Generic"));
         AddProperty(&m_Generic);
-        const char* const labels[] = {"Source", "Timestamp", "UID", "Date", "Time", "Message", "User", "Show",
-                                      "Fixture ID"};
+        const char* const labels[] = {wxTRANSLATE("Source"), wxTRANSLATE("Timestamp"), wxTRANSLATE("UID"),
+                                      wxTRANSLATE("Date"),   wxTRANSLATE("Time"),      wxTRANSLATE("Message"),
+                                      wxTRANSLATE("User"),   wxTRANSLATE("Show"),      wxTRANSLATE("Fixture ID")};
         for (size_t i = 0; i < m_Fields.size(); ++i) {
-            m_Fields[i].Init(this, wxGetTranslation(labels[i]), wxPG_LABEL, StoredFieldFlags, empty);
+            m_Fields[i].Init(this, labels[i], wxPG_LABEL, StoredFieldFlags, empty);
             AddProperty(&m_Fields[i]);
         }
         SetXmlName("CentralNote");

@@ -192,7 +192,7 @@ std::unique_ptr<qvLogReadAhead> qvMainFrame::ReadStartupLogAhead(const wxString&
 
 qvMainFrame::~qvMainFrame()
 {
-    bxFilter::SetDerivedKey(RigModelKey, {});
+    ForgetRigFilterKey();
     m_ScanFilter.reset();
     m_Timer.Stop();
     m_Upload.reset();
@@ -506,7 +506,7 @@ void qvMainFrame::CreateMenuBar()
     fileMenu->Append(ID_DISCOVER_FIXTURES, _("&Discover Fixtures..."), DiscoverFixturesHelp());
     fileMenu->Enable(ID_DISCOVER_FIXTURES, qvRigDiscoveryAvailable());
     fileMenu->AppendSeparator();
-    fileMenu->Append(wxID_EXIT, "E&xit\tCtrl-q", _("Quit Qavlon R!Q"));
+    fileMenu->Append(wxID_EXIT, _("E&xit\tCtrl-q"), _("Quit Qavlon R!Q"));
     menuBar->Append(fileMenu, _("&File"));
     auto* editMenu = new wxMenu();
     editMenu->Append(ID_MANUAL_ENTRY, _("Manual Entry\tCtrl-m"), _("Add a new note by hand or with a QR code scanner"));
@@ -673,7 +673,7 @@ void qvMainFrame::SaveLogAs(const wxString& path)
     const bool chosen = target.empty();
     if (chosen) {
         wxFileDialog dialog(this, _("Save file"), CurrentLogFolder(), qvLOG_DEFAULT_NAME,
-                            "Qavlon R!Q settings(*.csv)|*.csv", wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition,
+                            _("Qavlon R!Q settings(*.csv)|*.csv"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition,
                             wxDefaultSize, "filedlg");
         if (dialog.ShowModal() != wxID_OK)
             return;

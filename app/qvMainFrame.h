@@ -238,8 +238,9 @@ private:
     std::vector<bxPropertyGrid::InfoRow> RigRows(const bxObjectList& objects) const;
     void SetUpRigRows();
     // "Model=..." in the notes' filter: the model the rig knows for the note's UID.
-    static constexpr const char* RigModelKey = "Model";
+    static constexpr const char* RigModelKey = wxTRANSLATE("Model");
     void SetUpRigFilterKey();
+    void ForgetRigFilterKey();
     void AddRigDetails(std::vector<qvLabel>& labels) const;
     wxString CentralStatusText() const;
     std::vector<wxString> SelectedUids() const;

@@ -1,4 +1,5 @@
 #include "app/qvQavlonRIQApp.h"
+#include "app/qvLanguage.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,7 @@ bool qvQavlonRIQApp::OnInit()
 #ifdef NDEBUG
     wxSetAssertHandler(&LogFailedCheck);
 #endif
+    qvUseUserLanguage();
     // The display is there: messages go to windows again.
     delete wxLog::SetActiveTarget(nullptr);
     wxSystemOptions::SetOption("mac.listctrl.always_use_generic", 1);

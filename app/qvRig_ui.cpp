@@ -145,13 +145,22 @@ void qvMainFrame::SetUpRigRows()
 
 void qvMainFrame::SetUpRigFilterKey()
 {
-    bxFilter::SetDerivedKey(RigModelKey, [this](const bxObjectWithProperties& object) {
+    const auto modelOf = [this](const bxObjectWithProperties& object) {
         const auto* note = dynamic_cast<const qvEntry*>(&object);
         if (!note || m_Rig.empty())
             return std::string();
         const auto found = m_Rig.find(note->UID().GetUtf8());
         return found == m_Rig.end() ? std::string() : found->second.MakeAndModel();
-    });
+    };
+    // The English key always, and the key in the user's language.
+    bxFilter::SetDerivedKey(RigModelKey, modelOf);
+    bxFilter::SetDerivedKey(wxGetTranslation(RigModelKey), modelOf);
+}
+
+void qvMainFrame::ForgetRigFilterKey()
+{
+    bxFilter::SetDerivedKey(RigModelKey, {});
+    bxFilter::SetDerivedKey(wxGetTranslation(RigModelKey), {});
 }
 
 void qvMainFrame::AddRigDetails(std::vector<qvLabel>& labels) const

@@ -21,15 +21,15 @@ constexpr unsigned EntryFieldFlags = bxPROP_DISABLED | bxPROP_LIST_COLUMN;
 // The labels, looked up in the translations once: entries are made by the
 // million when a log loads.
 struct EntryLabels {
-    wxString Generic = _("Generic");
-    wxString UID = _("UID");
-    wxString Date = _("Date");
-    wxString Time = _("Time");
-    wxString Message = _("Message");
-    wxString User = _("User");
-    wxString Show = _("Show");
-    wxString Timestamp = _("Timestamp");
-    wxString FixtureID = _("Fixture ID");
+    wxString Generic = wxTRANSLATE("Generic");
+    wxString UID = wxTRANSLATE("UID");
+    wxString Date = wxTRANSLATE("Date");
+    wxString Time = wxTRANSLATE("Time");
+    wxString Message = wxTRANSLATE("Message");
+    wxString User = wxTRANSLATE("User");
+    wxString Show = wxTRANSLATE("Show");
+    wxString Timestamp = wxTRANSLATE("Timestamp");
+    wxString FixtureID = wxTRANSLATE("Fixture ID");
 };
 
 const EntryLabels& Labels()

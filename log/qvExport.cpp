@@ -1,5 +1,8 @@
 #include "log/qvExport.h"
 
+#include <cstdio>
+#include "log/qvText.h"
+
 #include <algorithm>
 #include <map>
 #include <unordered_map>
@@ -50,14 +53,17 @@ void AppendCell(std::string& html, const std::string& tag, const std::string& at
     html += "<" + tag + (attributes.empty() ? "" : " " + attributes) + ">" + HtmlText(text) + "</" + tag + ">";
 }
 
+// one and many have a %zu for the count.
 std::string Counted(size_t count, const char* one, const char* many)
 {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
+    char text[128];
+    std::snprintf(text, sizeof text, QV_PLURAL(one, many, count), count);
+    return text;
 }
 
 void AppendHeader(std::string& html, const qvReportContext& context, size_t notes, size_t fixtures)
 {
-    html += "<h1>Fixture notes</h1>\n<table border=\"0\" cellpadding=\"2\">\n";
+    html += "<h1>" + std::string(QV_("Fixture notes")) + "</h1>\n<table border=\"0\" cellpadding=\"2\">\n";
     for (const auto& fact : qvReportFacts(context, notes, fixtures)) {
         html += "<tr>";
         AppendCell(html, "th", "align=\"left\"", fact.first);
@@ -72,7 +78,7 @@ using NoteRun = std::vector<const qvNoteFields*>::const_iterator;
 void AppendNotesTable(std::string& html, NoteRun begin, NoteRun end)
 {
     html += "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">\n<tr>";
-    for (const char* heading : {"Date", "Time", "User", "Show", "Fixture ID", "Note"})
+    for (const char* heading : {QV_("Date"), QV_("Time"), QV_("User"), QV_("Show"), QV_("Fixture ID"), QV_("Note")})
         AppendCell(html, "th", "align=\"left\"", heading);
     html += "</tr>\n";
     for (NoteRun note = begin; note != end; ++note) {
@@ -90,16 +96,16 @@ void AppendOpenFault(std::string& html, const qvOpenFault& fault)
     const qvNoteFields& latest = *fixture.Notes.back();
     const qvNoteFields& opening = *fixture.Notes[fault.OpenedBy];
     html += "<h2>" + HtmlText(fixture.Uid) + "</h2>\n<p>";
-    html += "Fixture ID: " + HtmlText(latest[qvNOTE_FIXTURE].empty() ? "-" : latest[qvNOTE_FIXTURE]) + "<br>";
-    html += "Show: " + HtmlText(latest[qvNOTE_SHOW].empty() ? "-" : latest[qvNOTE_SHOW]) + "<br>";
-    html += "Open since: " + HtmlText(qvReportMoment(opening)) + "<br>";
-    html += "Fault: " + HtmlText(opening[qvNOTE_MESSAGE]) + "</p>\n";
-    html += "<h3>Open fault</h3>\n";
+    html += std::string(QV_("Fixture ID: ")) + HtmlText(latest[qvNOTE_FIXTURE].empty() ? "-" : latest[qvNOTE_FIXTURE]) + "<br>";
+    html += std::string(QV_("Show: ")) + HtmlText(latest[qvNOTE_SHOW].empty() ? "-" : latest[qvNOTE_SHOW]) + "<br>";
+    html += std::string(QV_("Open since: ")) + HtmlText(qvReportMoment(opening)) + "<br>";
+    html += std::string(QV_("Fault: ")) + HtmlText(opening[qvNOTE_MESSAGE]) + "</p>\n";
+    html += "<h3>" + std::string(QV_("Open fault")) + "</h3>\n";
     const NoteRun opened = fixture.Notes.begin() + static_cast<long>(fault.OpenedBy);
     AppendNotesTable(html, opened, fixture.Notes.end());
-    html += "<h3>History</h3>\n";
+    html += "<h3>" + std::string(QV_("History")) + "</h3>\n";
     if (fault.OpenedBy == 0)
-        html += "<p>No earlier notes.</p>\n";
+        html += "<p>" + std::string(QV_("No earlier notes.")) + "</p>\n";
     else
         AppendNotesTable(html, fixture.Notes.begin(), opened);
 }
@@ -110,10 +116,10 @@ void AppendGroup(std::string& html, const qvReportGroup& group)
     for (const std::string& id : group.FixtureIds)
         fixtureIds += (fixtureIds.empty() ? "" : ", ") + id;
     html += "<h2>" + HtmlText(group.Uid) + "</h2>\n<p>";
-    html += "Fixture ID: " + HtmlText(fixtureIds.empty() ? "-" : fixtureIds) + "<br>";
-    html += "Notes: " + std::to_string(group.Notes.size()) + "<br>";
-    html += "First: " + HtmlText(qvReportMoment(*group.Notes.front())) + "<br>";
-    html += "Last: " + HtmlText(qvReportMoment(*group.Notes.back())) + "</p>\n";
+    html += std::string(QV_("Fixture ID: ")) + HtmlText(fixtureIds.empty() ? "-" : fixtureIds) + "<br>";
+    html += std::string(QV_("Notes: ")) + std::to_string(group.Notes.size()) + "<br>";
+    html += std::string(QV_("First: ")) + HtmlText(qvReportMoment(*group.Notes.front())) + "<br>";
+    html += std::string(QV_("Last: ")) + HtmlText(qvReportMoment(*group.Notes.back())) + "</p>\n";
     AppendNotesTable(html, group.Notes.begin(), group.Notes.end());
 }
 
@@ -155,10 +161,11 @@ std::string qvReportMoment(const qvNoteFields& note)
 std::vector<std::pair<std::string, std::string>> qvReportFacts(const qvReportContext& context, size_t notes,
                                                                  size_t fixtures)
 {
-    return {{"Log", context.LogPath},
-            {"Filter", context.Filter.empty() ? std::string("none (all notes)") : context.Filter},
-            {"Made", context.MadeAt},
-            {"Notes", Counted(notes, "note", "notes") + " of " + Counted(fixtures, "fixture", "fixtures")}};
+    return {{QV_("Log"), context.LogPath},
+            {QV_("Filter"), context.Filter.empty() ? std::string(QV_("none (all notes)")) : context.Filter},
+            {QV_("Made"), context.MadeAt},
+            {QV_("Notes"), Counted(notes, "%zu note", "%zu notes") + QV_(" of ") +
+                               Counted(fixtures, "%zu fixture", "%zu fixtures")}};
 }
 
 std::vector<qvReportGroup> qvGroupForReport(const std::vector<qvNoteFields>& notes)
@@ -244,13 +251,14 @@ std::string qvOpenFaultsReportHtml(const std::vector<qvNoteFields>& notes, const
 {
     const std::vector<qvReportGroup> groups = qvGroupForReport(notes);
     const std::vector<qvOpenFault> faults = qvFindOpenFaults(groups);
-    std::string html = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>Open faults</title>\n"
-                       "</head>\n<body>\n<h1>Open faults</h1>\n<table border=\"0\" cellpadding=\"2\">\n";
+    std::string html = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + std::string(QV_("Open faults")) +
+                       "</title>\n</head>\n<body>\n<h1>" + QV_("Open faults") +
+                       "</h1>\n<table border=\"0\" cellpadding=\"2\">\n";
     const std::pair<std::string, std::string> facts[] = {
-        {"Log", context.LogPath},
-        {"Made", context.MadeAt},
-        {"Open faults", std::to_string(faults.size()) + " of " +
-                            Counted(std::max(fixturesInLog, groups.size()), "fixture", "fixtures")}};
+        {QV_("Log"), context.LogPath},
+        {QV_("Made"), context.MadeAt},
+        {QV_("Open faults"), std::to_string(faults.size()) + QV_(" of ") +
+                                 Counted(std::max(fixturesInLog, groups.size()), "%zu fixture", "%zu fixtures")}};
     for (const auto& fact : facts) {
         html += "<tr>";
         AppendCell(html, "th", "align=\"left\"", fact.first);
@@ -259,7 +267,7 @@ std::string qvOpenFaultsReportHtml(const std::vector<qvNoteFields>& notes, const
     }
     html += "</table>\n";
     if (faults.empty())
-        html += "<p>No fixture has an open fault.</p>\n";
+        html += "<p>" + std::string(QV_("No fixture has an open fault.")) + "</p>\n";
     for (const qvOpenFault& fault : faults)
         AppendOpenFault(html, fault);
     html += "</body>\n</html>\n";

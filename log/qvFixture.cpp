@@ -34,19 +34,19 @@ bool Put(bxStringProperty& field, std::string_view text)
 qvFixture::qvFixture()
 {
     const wxString empty;
-    m_Generic.Init(this, _("Fixture"));
-    m_UID.Init(this, _("UID"), wxPG_LABEL, FixtureFieldFlags, empty);
-    m_FixtureID.Init(this, _("Fixture ID"), wxPG_LABEL, FixtureFieldFlags, empty);
-    m_Show.Init(this, _("Show"), wxPG_LABEL, FixtureFieldFlags, empty);
-    m_State.Init(this, _("State"), wxPG_LABEL, FixtureFieldFlags, empty);
-    m_Notes.Init(this, _("Notes"), wxPG_LABEL, FixtureFieldFlags, empty);
-    m_First.Init(this, _("First note"), wxPG_LABEL, FixtureFieldFlags, empty);
-    m_Last.Init(this, _("Last note"), wxPG_LABEL, FixtureFieldFlags, empty);
-    m_LatestMessage.Init(this, _("Latest message"), wxPG_LABEL, FixtureFieldFlags, empty);
-    m_Model.Init(this, _("Model"), wxPG_LABEL, FixtureFieldFlags, empty);
-    m_DeviceLabel.Init(this, _("Device Label"), wxPG_LABEL, FixtureFieldFlags, empty);
-    m_DmxAddress.Init(this, _("DMX Address"), wxPG_LABEL, FixtureFieldFlags, empty);
-    m_Seen.Init(this, _("Seen"), wxPG_LABEL, FixtureFieldFlags, empty);
+    m_Generic.Init(this, wxTRANSLATE("Fixture"));
+    m_UID.Init(this, wxTRANSLATE("UID"), wxPG_LABEL, FixtureFieldFlags, empty);
+    m_FixtureID.Init(this, wxTRANSLATE("Fixture ID"), wxPG_LABEL, FixtureFieldFlags, empty);
+    m_Show.Init(this, wxTRANSLATE("Show"), wxPG_LABEL, FixtureFieldFlags, empty);
+    m_State.Init(this, wxTRANSLATE("State"), wxPG_LABEL, FixtureFieldFlags, empty);
+    m_Notes.Init(this, wxTRANSLATE("Notes"), wxPG_LABEL, FixtureFieldFlags, empty);
+    m_First.Init(this, wxTRANSLATE("First note"), wxPG_LABEL, FixtureFieldFlags, empty);
+    m_Last.Init(this, wxTRANSLATE("Last note"), wxPG_LABEL, FixtureFieldFlags, empty);
+    m_LatestMessage.Init(this, wxTRANSLATE("Latest message"), wxPG_LABEL, FixtureFieldFlags, empty);
+    m_Model.Init(this, wxTRANSLATE("Model"), wxPG_LABEL, FixtureFieldFlags, empty);
+    m_DeviceLabel.Init(this, wxTRANSLATE("Device Label"), wxPG_LABEL, FixtureFieldFlags, empty);
+    m_DmxAddress.Init(this, wxTRANSLATE("DMX Address"), wxPG_LABEL, FixtureFieldFlags, empty);
+    m_Seen.Init(this, wxTRANSLATE("Seen"), wxPG_LABEL, FixtureFieldFlags, empty);
     AddProperty(&m_Generic);
     AddProperty(&m_UID);
     AddProperty(&m_FixtureID);

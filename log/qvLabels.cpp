@@ -9,6 +9,7 @@
 #include <qrencode.h>
 
 #include "log/qvLogBytes.h"
+#include "log/qvText.h"
 #include "log/qvNoteLine.h"
 
 namespace {
@@ -95,9 +96,9 @@ std::vector<std::string> DetailLines(const qvLabel& label)
 {
     std::string numbers;
     if (!label.FixtureId.empty())
-        numbers = "Fixture " + label.FixtureId;
+        numbers = QV_("Fixture ") + label.FixtureId;
     if (label.DmxAddress > 0)
-        numbers += (numbers.empty() ? "DMX " : " \u00B7 DMX ") + std::to_string(label.DmxAddress);
+        numbers += (numbers.empty() ? "" : " \u00B7 ") + std::string(QV_("DMX ")) + std::to_string(label.DmxAddress);
     std::vector<std::string> lines;
     if (!numbers.empty())
         lines.push_back(numbers);

@@ -12,14 +12,23 @@
 #include <ola/rdm/UIDSet.h>
 #pragma GCC diagnostic pop
 
+#include <cstdio>
 #include <deque>
 #include <memory>
 
+#include "log/qvText.h"
 #include "rig/qvRigDiscovery.h"
 
 namespace {
 
 using Outcome = qvRigDiscoveryResult::Outcome;
+
+std::string Printed(const char* format, unsigned universe, const std::string& detail)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, format, universe, detail.c_str());
+    return text;
+}
 
 // How often a cancel is looked for, and how many questions are out at once
 // (olad queues them per port; a few in flight keep the line busy).
@@ -37,9 +46,9 @@ public:
     qvRigDiscoveryResult Run()
     {
         if (!m_Wrapper.Setup()) {
-            Fail(Outcome::NoDaemon, "Cannot reach olad, the Open Lighting Architecture's daemon, on this computer. "
-                                    "Start olad (\"sudo systemctl start olad\") and patch the DMX interface to a "
-                                    "universe, then try again.");
+            Fail(Outcome::NoDaemon, QV_("Cannot reach olad, the Open Lighting Architecture's daemon, on this computer. "
+                                        "Start olad (\"sudo systemctl start olad\") and patch the DMX interface to a "
+                                        "universe, then try again."));
             return m_Result;
         }
         ola::io::SelectServer* server = m_Wrapper.GetSelectServer();
@@ -78,16 +87,16 @@ private:
     void Closed()
     {
         if (!m_Finished)
-            Fail(Outcome::NoDaemon, "olad stopped while the fixtures were being discovered.");
+            Fail(Outcome::NoDaemon, QV_("olad stopped while the fixtures were being discovered."));
     }
 
     void UniverseKnown(const ola::client::Result& result, const ola::client::OlaUniverse&)
     {
         if (!result.Success()) {
             Fail(Outcome::NoUniverse,
-                 "olad has no universe " + std::to_string(m_Universe) +
-                     " (" + result.Error() + "). Patch the DMX interface to that universe (olad's web page or \"ola_patch\"), or choose the "
-                     "universe it is patched to.");
+                 Printed(QV_("olad has no universe %u (%s). Patch the DMX interface to that universe (olad's web page "
+                             "or \"ola_patch\"), or choose the universe it is patched to."),
+                         m_Universe, result.Error()));
             return;
         }
         m_Wrapper.GetClient()->RunDiscovery(m_Universe, ola::client::DISCOVERY_FULL,
@@ -97,8 +106,8 @@ private:
     void Discovered(const ola::client::Result& result, const ola::rdm::UIDSet& uids)
     {
         if (!result.Success()) {
-            Fail(Outcome::Failed, "olad could not run RDM discovery on universe " + std::to_string(m_Universe) +
-                                      ": " + result.Error());
+            Fail(Outcome::Failed, Printed(QV_("olad could not run RDM discovery on universe %u: %s"), m_Universe,
+                                          result.Error()));
             return;
         }
         m_Result.DiscoveryFinished = true;

@@ -12,6 +12,7 @@
 #include "log/qvCsv.h"
 #include "log/qvLockFile.h"
 #include "log/qvLogBytes.h"
+#include "log/qvText.h"
 
 const char* const qvRIG_FILE_NAME = "FixtureRig.csv";
 const char* const qvRIG_HEADER = "UID,Manufacturer,Model,Device Label,DMX Address,Footprint,Software Version,Universe,"
@@ -144,7 +145,8 @@ std::string qvRigFixture::SeenText() const
 {
     if (LastSeenMs <= 0)
         return std::string();
-    return std::string(Gone ? GoneStatus : SeenStatus) + " " + LocalMinute(LastSeenMs);
+    // Shown in the user's language; the file keeps the English words.
+    return std::string(Gone ? QV_("not seen since") : QV_("seen")) + " " + LocalMinute(LastSeenMs);
 }
 
 std::string qvRigFixture::MakeAndModel() const

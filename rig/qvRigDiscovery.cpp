@@ -1,11 +1,13 @@
 #include "rig/qvRigDiscovery.h"
 
 #include <climits>
+#include <cstdio>
 #include <dlfcn.h>
 #include <mutex>
 #include <unistd.h>
 
 #include "log/qvLogBytes.h"
+#include "log/qvText.h"
 
 const char* const qvRIG_MODULE_PACKAGE = "qavlon-riq-rdm";
 
@@ -66,11 +68,18 @@ std::string qvRigDiscoveryUnavailableReason()
     const Module& module = LoadedModule();
     if (module.Discover)
         return std::string();
+    char text[1024];
     if (!module.Trouble.empty())
-        return "RDM discovery cannot start: " + module.Trouble +
-               ". Install the Open Lighting Architecture (\"sudo apt install ola\").";
-    return std::string("RDM discovery needs the package ") + qvRIG_MODULE_PACKAGE +
-           " and the Open Lighting Architecture (\"sudo apt install " + qvRIG_MODULE_PACKAGE + " ola\").";
+        std::snprintf(text, sizeof text,
+                      QV_("RDM discovery cannot start: %s. Install the Open Lighting Architecture (\"sudo apt install "
+                          "ola\")."),
+                      module.Trouble.c_str());
+    else
+        std::snprintf(text, sizeof text,
+                      QV_("RDM discovery needs the package %s and the Open Lighting Architecture (\"sudo apt install %s "
+                          "ola\")."),
+                      qvRIG_MODULE_PACKAGE, qvRIG_MODULE_PACKAGE);
+    return text;
 }
 
 qvRigDiscoveryResult qvDiscoverRig(unsigned universe, qvRigDiscoveryObserver* observer,

@@ -227,8 +227,9 @@ bxFilter::Group bxFilter::ParseGroup(const wxString& group) const
     return terms;
 }
 
-// A key names a property by its name, or by its heading (any case) when no
-// property has that name: a column the list does not show is still a key.
+// A key names a property by its name, or by its heading or its English
+// text (any case) when no property has that name: a column the list does
+// not show is still a key, and so is a column's name in another language.
 wxString bxFilter::PropertyNameOf(const wxString& key) const
 {
     const wxString name = BeforeFirstDot(key);
@@ -237,9 +238,15 @@ wxString bxFilter::PropertyNameOf(const wxString& key) const
     const bxObjectWithProperties* first = *m_Source->begin();
     if (first->FindProperty(name))
         return name;
-    for (const bxProperty* property : first->GetProperties())
-        if (property->GetLabel().CmpNoCase(name) == 0)
-            return property->GetName();
+    // Its heading in the user's language, or the text it was made with
+    // (its name without its group): English keys work in every language.
+    for (const bxProperty* property : first->GetProperties()) {
+        const wxString& own = property->GetName();
+        const wxString& group = property->GetGroup();
+        const wxString english = own.StartsWith(group) ? own.Mid(group.length()) : own;
+        if (property->GetLabel().CmpNoCase(name) == 0 || english.CmpNoCase(name) == 0)
+            return own;
+    }
     return name;
 }
 

@@ -421,11 +421,15 @@ void bxFilterList::SaveLayout(wxConfigBase& config, const wxString& group) const
     wxArrayString widths;
     for (size_t i = 0; i < m_ColumnLabels.size(); ++i)
         widths.Add(wxString::Format("%d", m_List->GetColumnWidth(static_cast<int>(i))));
-    config.Write(group + "/Columns", wxJoin(m_ColumnLabels, ','));
+    // Columns by their names, which stay the same in every language.
+    wxArrayString names;
+    for (const wxString& label : m_ColumnLabels)
+        names.Add(m_AvailableNames[static_cast<size_t>(m_AvailableLabels.Index(label))]);
+    config.Write(group + "/Columns", wxJoin(names, ','));
     config.Write(group + "/Widths", wxJoin(widths, ','));
     const int sortColumn = m_List->GetSortColumn();
-    if (sortColumn >= 0 && static_cast<size_t>(sortColumn) < m_ColumnLabels.size())
-        config.Write(group + "/SortColumn", m_ColumnLabels[static_cast<size_t>(sortColumn)]);
+    if (sortColumn >= 0 && static_cast<size_t>(sortColumn) < names.size())
+        config.Write(group + "/SortColumn", names[static_cast<size_t>(sortColumn)]);
     config.Write(group + "/SortAscending", m_List->IsSortAscending());
     const wxArrayString& history = m_FilterCombo->GetHistory();
     for (size_t i = 0; i < bxFilterComboCtrl::HistoryLimit; ++i) {
@@ -435,6 +439,21 @@ void bxFilterList::SaveLayout(wxConfigBase& config, const wxString& group) const
         else if (config.HasEntry(key))
             config.DeleteEntry(key);
     }
+}
+
+// A column as a saved layout names it: by its name, or (layouts saved
+// before names were) by its English heading, the end of its name.
+int bxFilterList::AvailableColumnOf(const wxString& saved) const
+{
+    if (saved.empty())
+        return wxNOT_FOUND;
+    const int byName = m_AvailableNames.Index(saved);
+    if (byName != wxNOT_FOUND)
+        return byName;
+    for (size_t i = 0; i < m_AvailableNames.size(); ++i)
+        if (m_AvailableNames[i].EndsWith(saved) || m_AvailableLabels[i] == saved)
+            return static_cast<int>(i);
+    return wxNOT_FOUND;
 }
 
 void bxFilterList::RestoreLayout(const wxConfigBase& config, const wxString& group)
@@ -448,8 +467,9 @@ void bxFilterList::RestoreLayout(const wxConfigBase& config, const wxString& gro
             long width = -1;
             if (i < widths.size() && (!widths[i].ToLong(&width) || width < 20))
                 width = -1;
-            if (m_AvailableLabels.Index(labels[i]) != wxNOT_FOUND)
-                wanted.emplace_back(labels[i], static_cast<int>(width));
+            const int available = AvailableColumnOf(labels[i]);
+            if (available != wxNOT_FOUND)
+                wanted.emplace_back(m_AvailableLabels[static_cast<size_t>(available)], static_cast<int>(width));
         }
         if (!wanted.empty()) {
             while (!m_ColumnLabels.empty())
@@ -458,7 +478,9 @@ void bxFilterList::RestoreLayout(const wxConfigBase& config, const wxString& gro
                 AddColumn(label, width, m_AvailableNames[static_cast<size_t>(m_AvailableLabels.Index(label))]);
         }
     }
-    const int sortColumn = m_ColumnLabels.Index(config.Read(group + "/SortColumn", wxString()));
+    const int sortAvailable = AvailableColumnOf(config.Read(group + "/SortColumn", wxString()));
+    const int sortColumn =
+        sortAvailable == wxNOT_FOUND ? wxNOT_FOUND : m_ColumnLabels.Index(m_AvailableLabels[static_cast<size_t>(sortAvailable)]);
     m_List->SetSortColumn(sortColumn == wxNOT_FOUND ? m_List->GetSortColumn() : sortColumn,
                           config.ReadBool(group + "/SortAscending", m_List->IsSortAscending()));
     wxArrayString history;

@@ -48,6 +48,7 @@ public:
     // direction and the filter history, kept under group in config.
     void SaveLayout(wxConfigBase& config, const wxString& group) const;
     void RestoreLayout(const wxConfigBase& config, const wxString& group);
+    int AvailableColumnOf(const wxString& saved) const;
     // Removes the selected objects from the pool (and deletes them) once the
     // removal question, if one is set, is answered yes. Returns how many.
     size_t RemoveSelectedObjects();

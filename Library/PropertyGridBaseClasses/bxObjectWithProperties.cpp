@@ -91,10 +91,16 @@ void bxObjectWithProperties::NotifyReferences(wxEventType eventType, void* clien
 void bxObjectWithProperties::AddProperty(bxProperty* property)
 {
     ForgetShape();
+    // Names come from the untranslated text a property was made with (its
+    // name before it joined a group), never from its shown label.
+    const wxString& group = property->GetGroup();
+    const wxString ownName = !group.empty() && property->GetName().StartsWith(group)
+                                 ? property->GetName().Mid(group.length())
+                                 : property->GetName();
     if (property->IsCategory())
-        SetLayout(Layout()->WithGroup(bxInternString(GroupFromLabel(property->GetLabel()))));
+        SetLayout(Layout()->WithGroup(bxInternString(GroupFromLabel(ownName))));
     else
-        property->SetName(Layout()->Group() + property->GetLabel());
+        property->SetName(Layout()->Group() + ownName);
     property->SetGroup(Layout()->Group());
     const bxPropertyRange properties = GetProperties();
     for (size_t i = 0; i < properties.size(); ++i) {

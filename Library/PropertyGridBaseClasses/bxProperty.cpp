@@ -147,8 +147,11 @@ void bxProperty::ForgetUndoRecords()
 void bxProperty::Init(bxObjectWithProperties* owner, const wxString& label, const wxString& name,
                       unsigned flags)
 {
+    // The label is shown in the user's language; the name (and with it
+    // every key that finds the property: sort keys, filter keys, layouts)
+    // stays the text the program was written with.
     SetOwner(owner);
-    SetLabel(label);
+    SetLabel(wxGetTranslation(label));
     SetName(name == wxPG_LABEL ? label : name);
     SetFlags(flags);
     SetXmlName(label);

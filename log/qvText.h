@@ -1,0 +1,19 @@
+#ifndef QV_TEXT_H
+#define QV_TEXT_H
+
+#include <libintl.h>
+#include <string>
+
+// Texts shown to people that are made without the toolkit (reports,
+// labels, the command-line tools' messages), in the user's language: the
+// program's gettext catalog "qavlon-riq". Without a bound catalog (or in
+// English) each text is itself.
+#define QV_(text) dgettext("qavlon-riq", text)
+#define QV_PLURAL(one, many, count) dngettext("qavlon-riq", one, many, static_cast<unsigned long>(count))
+
+// Binds the catalog's folder: locale/ beside the program (a build tree),
+// else ../share/locale from it (an installed tree), else the system's.
+// A command-line tool calls it first, with setlocale(LC_ALL, "") done.
+void qvBindTextCatalog();
+
+#endif
