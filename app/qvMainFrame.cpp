@@ -1,4 +1,5 @@
 #include "app/qvMainFrame.h"
+#include <wx/numformatter.h>
 #include "rig/qvRigDiscovery.h"
 
 #include <set>
@@ -907,6 +908,12 @@ wxString qvMainFrame::LogStatusText(bool& warning) const
     return _("Log: ") + GetLogPath();
 }
 
+// A count as the user's locale writes it ("150,005", "150.005").
+wxString qvMainFrame::ShownNumber(size_t count)
+{
+    return wxNumberFormatter::ToString(static_cast<long>(count), wxNumberFormatter::Style_WithThousandsSep);
+}
+
 void qvMainFrame::UpdateStatusBar()
 {
     wxStatusBar* bar = GetStatusBar();
@@ -924,11 +931,11 @@ void qvMainFrame::UpdateStatusBar()
     // While notes wait for the central store, beside the log (the network
     // field is often cut off).
     SetStatusText(trouble ? log : log + CentralStatusText(), 0);
-    wxString notes = wxString::Format(_("%d of %zu notes shown"), m_EntryList->GetList()->GetItemCount(),
-                                      g_Pool->GetCount());
+    wxString notes = wxString::Format(_("%s of %s notes shown"), ShownNumber(m_EntryList->GetList()->GetItemCount()),
+                                      ShownNumber(g_Pool->GetCount()));
     if (m_Fixtures)
-        notes += wxString::Format(_("; %zu fixtures, %zu with open faults"), m_Fixtures->GetCount(),
-                                  m_Fixtures->GetOpenCount());
+        notes += wxString::Format(_("; %s fixtures, %s with open faults"), ShownNumber(m_Fixtures->GetCount()),
+                                  ShownNumber(m_Fixtures->GetOpenCount()));
     SetStatusText(notes, 1);
     wxString network =
         m_Socket.IsOpen()

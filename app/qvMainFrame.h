@@ -140,6 +140,7 @@ public:
     // Keeps the first of every note in pool order; returns how many went.
     size_t RemoveDuplicateEntries();
     void UpdateStatusBar();
+    static wxString ShownNumber(size_t count);
     // Notes as the log's CSV lines under its header (what Ctrl+C copies).
     static wxString NotesAsCsv(const std::vector<bxObjectWithProperties*>& notes);
     void ShowSelectedNote();
