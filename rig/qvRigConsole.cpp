@@ -1,4 +1,5 @@
 #include "rig/qvRigConsole.h"
+#include "log/qvText.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -20,15 +21,16 @@ public:
     void OnFound(const std::vector<qvRdmUid>& uids) override
     {
         m_Fixtures = uids.size();
-        std::fprintf(m_Out, "%zu fixture%s found, asking what they are...\n", uids.size(),
-                     uids.size() == 1 ? "" : "s");
+        std::fprintf(m_Out, QV_PLURAL("%zu fixture found, asking what it is...\n",
+                                      "%zu fixtures found, asking what they are...\n", uids.size()),
+                     uids.size());
     }
     void OnAnswer(const qvRdmAnswers& fixture, size_t, size_t) override
     {
         if (++m_Done[fixture.Uid] != qvRIG_QUESTION_COUNT)
             return;
         std::fprintf(m_Out, "  %s  %s  (%zu of %zu)\n", fixture.Uid.ToString().c_str(),
-                     fixture.Model.value_or("(no model given)").c_str(), ++m_Through, m_Fixtures);
+                     fixture.Model.value_or(QV_("(no model given)")).c_str(), ++m_Through, m_Fixtures);
         std::fflush(m_Out);
     }
 
@@ -48,7 +50,7 @@ qvRigDiscoveryResult qvDiscoverRigOnConsole(unsigned universe, std::FILE* progre
     struct sigaction oldInt {}, oldTerm {};
     sigaction(SIGINT, &action, &oldInt);
     sigaction(SIGTERM, &action, &oldTerm);
-    std::fprintf(progress, "Discovering the fixtures of universe %u through olad...\n", universe);
+    std::fprintf(progress, QV_("Discovering the fixtures of universe %u through olad...\n"), universe);
     ConsoleProgress observer(progress);
     qvRigDiscoveryResult result = qvDiscoverRig(universe, &observer, g_Cancel);
     sigaction(SIGINT, &oldInt, nullptr);
@@ -58,8 +60,8 @@ qvRigDiscoveryResult qvDiscoverRigOnConsole(unsigned universe, std::FILE* progre
 
 void qvPrintRig(const qvRig& rig, std::FILE* out)
 {
-    std::fprintf(out, "%-13s  %8s  %4s  %4s  %-22s  %-24s  %-20s  %-12s  %s\n", "UID", "Universe", "DMX", "Ch",
-                 "Manufacturer", "Model", "Device Label", "Software", "Seen");
+    std::fprintf(out, "%-13s  %8s  %4s  %4s  %-22s  %-24s  %-20s  %-12s  %s\n", "UID", QV_("Universe"), "DMX",
+                 QV_("Ch"), QV_("Manufacturer"), QV_("Model"), QV_("Device Label"), QV_("Software"), QV_("Seen"));
     for (const auto& [uid, fixture] : rig) {
         const std::string dmx = fixture.DmxAddress > 0 ? std::to_string(fixture.DmxAddress) : "-";
         const std::string channels = fixture.Footprint >= 0 ? std::to_string(fixture.Footprint) : "?";
