@@ -37,6 +37,7 @@ for program in QavlonRIQ zelnet-note qavlon-logd qavlon-labels qavlon-rig; do
     expect_file "$PREFIX/share/man/man1/$program.1.gz"
     gzip -dc "$PREFIX/share/man/man1/$program.1.gz" | grep -q "^\.TH" || fail "$program.1.gz is no manual page"
 done
+expect_file "$PREFIX/share/locale/de/LC_MESSAGES/qavlon-riq.mo"
 expect_file "$PREFIX/share/applications/$ID.desktop"
 expect_file "$PREFIX/share/metainfo/$ID.metainfo.xml"
 expect_file "$PREFIX/share/icons/hicolor/scalable/apps/$ID.svg"
@@ -51,6 +52,8 @@ expect_contains "$unit" "ExecStart=$PREFIX/bin/qavlon-logd --log \${QAVLON_LOG}"
 expect_contains "$unit" "EnvironmentFile=$PREFIX/etc/default/qavlon-logd"
 expect_contains "$PREFIX/etc/default/qavlon-logd" "QAVLON_LOG="
 expect_contains "$PREFIX/share/metainfo/$ID.metainfo.xml" "<release version=\"$PACKAGE_VERSION\""
+expect_contains "$PREFIX/share/metainfo/$ID.metainfo.xml" "<summary xml:lang=\"de\">"
+expect_contains "$PREFIX/share/applications/$ID.desktop" "Comment[de]="
 
 echo "== desktop-file-validate and appstreamcli"
 desktop-file-validate "$PREFIX/share/applications/$ID.desktop" || fail "desktop-file-validate"
@@ -110,7 +113,7 @@ if [ -f "$deb" ]; then
                 ./usr/share/icons/hicolor/48x48/apps/$ID.png ./usr/share/icons/hicolor/scalable/apps/$ID.svg \
                 ./usr/share/man/man1/QavlonRIQ.1.gz ./usr/share/doc/qavlon-riq/copyright \
                 ./usr/share/doc/qavlon-riq/changelog.gz ./lib/systemd/system/qavlon-logd.service \
-                ./etc/default/qavlon-logd; do
+                ./etc/default/qavlon-logd ./usr/share/locale/de/LC_MESSAGES/qavlon-riq.mo ./usr/bin/qavlon-rig; do
         grep -qx -- "$path" "$WORK/files" || fail "the package lacks $path"
     done
     grep -q "^./usr/local" "$WORK/files" && fail "the package installs into /usr/local"
