@@ -1,13 +1,42 @@
 #include "app/qvLanguage.h"
 #include "log/qvText.h"
+#include "Library/PropertyGridBaseClasses/bxProperty.h"
 
 #include <clocale>
+#include <string>
+#include <wx/datetime.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 #include <wx/translation.h>
 #include <wx/uilocale.h>
 
 const char* const qvCATALOG_NAME = "qavlon-riq";
+
+namespace {
+
+bool g_LocaleDates = false;
+
+} // namespace
+
+bool qvDatesFollowLocale()
+{
+    return g_LocaleDates;
+}
+
+wxString qvShownMoment(const bxProperty& property, const wxString& text)
+{
+    const wxString& name = property.GetName();
+    wxDateTime moment;
+    wxString::const_iterator end;
+    if (name == "GenericDate" && moment.ParseFormat(text, "%Y-%m-%d", &end) && end == text.end())
+        return moment.FormatDate();
+    if (name == "GenericTime" && moment.ParseFormat(text, "%H:%M:%S", &end) && end == text.end())
+        return moment.FormatTime();
+    if ((name == "FixtureFirst note" || name == "FixtureLast note") &&
+        moment.ParseFormat(text, "%Y-%m-%d %H:%M:%S", &end) && end == text.end())
+        return moment.FormatDate() + " " + moment.FormatTime();
+    return text;
+}
 
 void qvUseUserLanguage()
 {
@@ -17,6 +46,8 @@ void qvUseUserLanguage()
     // The C library's numbers stay as the files have them ("2.5", never
     // "2,5"): the toolkit formats shown numbers from the locale itself.
     setlocale(LC_NUMERIC, "C");
+    const char* timeLocale = setlocale(LC_TIME, nullptr);
+    g_LocaleDates = timeLocale && std::string(timeLocale) != "C" && std::string(timeLocale) != "POSIX";
     const wxString programs = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
     wxFileTranslationsLoader::AddCatalogLookupPathPrefix(programs + "/locale");
     wxFileTranslationsLoader::AddCatalogLookupPathPrefix(programs + "/../locale");

@@ -10,4 +10,13 @@ void qvUseUserLanguage();
 
 extern const char* const qvCATALOG_NAME;
 
+class bxProperty;
+class wxString;
+// Whether shown dates follow a locale the user chose (not the plain C or
+// POSIX one, under which they stay ISO, as the log has them).
+bool qvDatesFollowLocale();
+// A list cell of a note's date or time, or a fixture's first or last
+// note, as the user's locale writes it; any other cell as it is.
+wxString qvShownMoment(const bxProperty& property, const wxString& text);
+
 #endif

@@ -1,4 +1,5 @@
 #include "app/qvMainFrame.h"
+#include "app/qvLanguage.h"
 #include <wx/numformatter.h>
 #include "rig/qvRigDiscovery.h"
 
@@ -112,6 +113,10 @@ qvMainFrame::qvMainFrame(const wxString& requestedLog, StartupLoad load, std::un
     g_PropertyGrid->FollowSelectionOf(m_EntryList->GetList());
     SetUpRigRows();
     CreateFixtureList();
+    if (qvDatesFollowLocale()) {
+        m_EntryList->GetList()->SetCellFormatter(&qvShownMoment);
+        m_FixtureList->GetList()->SetCellFormatter(&qvShownMoment);
+    }
     RestoreNetworkInterface();
     AddPanes();
     StartReceiving();

@@ -357,7 +357,9 @@ wxString bxBaseList::GetCellText(long row, long column) const
     if (!object || column < 0 || static_cast<size_t>(column) >= m_ColumnProperties.size())
         return wxString();
     const bxProperty* property = m_ColumnProperties[static_cast<size_t>(column)].Find(*object);
-    return property ? property->GetDisplayString() : wxString();
+    if (!property)
+        return wxString();
+    return m_CellFormatter ? m_CellFormatter(*property, property->GetDisplayString()) : property->GetDisplayString();
 }
 
 wxString bxBaseList::OneLine(const wxString& text)

@@ -2,6 +2,7 @@
 #define BX_BASE_LIST_H
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 #include <wx/listctrl.h>
@@ -64,6 +65,12 @@ public:
     // What a click on a row does, with those modifiers (tests and the
     // mouse handler use it alike).
     void ClickRow(long row, bool ctrl, bool shift);
+
+    // Lets the program show a cell otherwise than its text is stored (a
+    // date as the user's locale writes it); sorting, filtering and finding
+    // by typing keep the stored text.
+    using CellFormatter = std::function<wxString(const bxProperty& property, const wxString& text)>;
+    void SetCellFormatter(CellFormatter formatter) { m_CellFormatter = std::move(formatter); }
 
     // The property each column shows, by name.
     void SetColumnProperty(size_t column, const wxString& name);
@@ -131,6 +138,7 @@ private:
     mutable long m_ToolTipRow = -1;
     mutable long m_ToolTipColumn = -1;
     std::vector<bxPropertyLocator> m_ColumnProperties;
+    CellFormatter m_CellFormatter;
     // What was typed to find a row; forgotten half a second after the last key.
     std::string m_TypedPrefix;
     std::chrono::steady_clock::time_point m_LastTypedAt;

@@ -99,6 +99,14 @@ TEST_F(GermanWindowTest, MenusPanesAndColumnsAreGerman)
     }
     EXPECT_EQ(m_Frame->GetEntryPane()->GetColumnLabels()[0], "Zeitstempel");
     EXPECT_NE(m_Frame->GetEntryPane()->GetColumnLabels().Index("Nachricht"), wxNOT_FOUND);
+    // Dates and times as the German locale writes them; the log keeps ISO.
+    const int date = m_Frame->GetEntryPane()->GetColumnLabels().Index("Datum");
+    const int time = m_Frame->GetEntryPane()->GetColumnLabels().Index("Uhrzeit");
+    ASSERT_NE(date, wxNOT_FOUND);
+    ASSERT_NE(time, wxNOT_FOUND);
+    bxBaseListPropertyGrid* list = m_Frame->GetEntryPane()->GetList();
+    EXPECT_EQ(list->GetCellText(0, date), "31.12.2026");
+    EXPECT_TRUE(list->GetCellText(0, time).StartsWith("00:0")) << list->GetCellText(0, time);
     EXPECT_TRUE(WaitFor([this] {
         m_Frame->UpdateStatusBar();
         return m_Frame->GetStatusBar()->GetStatusText(1).Contains("3 von 3 Notizen angezeigt");
@@ -129,7 +137,9 @@ TEST_F(GermanWindowTest, ManualEntryWizardIsGerman)
                  if (!wizard)
                      return false;
                  messagePage = TextsOf(wizard);
-                 return messagePage.Contains("Nachricht für diesen Eintrag");
+                 // The fixture's history is shown once the page has looked it up.
+                 return messagePage.Contains("Nachricht für diesen Eintrag") &&
+                        messagePage.Contains("in diesem Protokoll");
              },
              "Escape");
     RunScript(script);
@@ -152,6 +162,7 @@ TEST_F(GermanWindowTest, FiltersTakeEnglishAndGermanColumnNames)
         {"User==ann,Message=gobo", "Benutzer==ann,Nachricht=gobo", 1},
         {"Fixture ID>1", "Scheinwerfer-Nr.>1", 2},
         {"Time<00:01:30", "Uhrzeit<00:01:30", 2},
+        {"Date>=2026-12-31,User==bob", "Datum>=2026-12-31,Benutzer==bob", 1},
     };
     bxFilterList* pane = m_Frame->GetEntryPane();
     auto shownWith = [pane](const char* filter) {
