@@ -14,6 +14,7 @@
 #include "Library/Controls/bxFilterComboCtrl.h"
 #include "Library/Controls/bxFilterList.h"
 #include "app/qvGlobals.h"
+#include "app/qvLanguage.h"
 #include "app/qvMainFrame.h"
 #include "app/qvReportPrintout.h"
 #include "app/qvStopSignals.h"
@@ -98,7 +99,8 @@ qvReportContext qvMainFrame::ReportContext() const
     // As the field shows it: a filter set from the history or a row's
     // fixture is shown there, too.
     context.Filter = Utf8(m_EntryList->GetFilterCombo()->GetTextCtrl()->GetValue());
-    context.MadeAt = Utf8(wxDateTime::Now().Format("%Y-%m-%d %H:%M"));
+    const wxDateTime now = wxDateTime::Now();
+    context.MadeAt = Utf8(qvDatesFollowLocale() ? now.FormatDate() + " " + now.FormatTime() : now.Format("%Y-%m-%d %H:%M"));
     return context;
 }
 

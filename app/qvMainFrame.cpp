@@ -116,6 +116,7 @@ qvMainFrame::qvMainFrame(const wxString& requestedLog, StartupLoad load, std::un
     if (qvDatesFollowLocale()) {
         m_EntryList->GetList()->SetCellFormatter(&qvShownMoment);
         m_FixtureList->GetList()->SetCellFormatter(&qvShownMoment);
+        g_PropertyGrid->SetValueFormatter(&qvShownMoment);
     }
     RestoreNetworkInterface();
     AddPanes();

@@ -1,4 +1,5 @@
 #include "app/qvReportPrintout.h"
+#include "log/qvText.h"
 
 #include <unordered_map>
 #include <wx/control.h>
@@ -148,9 +149,10 @@ void qvReportPrintout::DrawLine(wxDC& dc, const qvReportPages::Line& line, int y
     }
     case qvReportPages::Line::Note: {
         const qvNoteFields& note = *pages.Groups()[line.Group].Notes[line.Item];
-        const qvNoteField fields[] = {qvNOTE_DATE, qvNOTE_TIME, qvNOTE_USER, qvNOTE_SHOW, qvNOTE_FIXTURE};
+        const std::string cells[] = {qvLocalDate(note[qvNOTE_DATE]), qvLocalTime(note[qvNOTE_TIME]), note[qvNOTE_USER],
+                                     note[qvNOTE_SHOW], note[qvNOTE_FIXTURE]};
         for (size_t column = 0; column < 5; ++column)
-            dc.DrawText(wxControl::Ellipsize(Text(note[fields[column]]), dc, wxELLIPSIZE_END,
+            dc.DrawText(wxControl::Ellipsize(Text(cells[column]), dc, wxELLIPSIZE_END,
                                              ColumnX[column + 1] - ColumnX[column] - 6),
                         ColumnX[column], y);
         dc.DrawText(Text(pages.NoteText(line)), ColumnX[5], y);

@@ -83,7 +83,9 @@ void AppendNotesTable(std::string& html, NoteRun begin, NoteRun end)
     html += "</tr>\n";
     for (NoteRun note = begin; note != end; ++note) {
         html += "<tr>";
-        for (qvNoteField field : {qvNOTE_DATE, qvNOTE_TIME, qvNOTE_USER, qvNOTE_SHOW, qvNOTE_FIXTURE, qvNOTE_MESSAGE})
+        AppendCell(html, "td", "valign=\"top\"", qvLocalDate((**note)[qvNOTE_DATE]));
+        AppendCell(html, "td", "valign=\"top\"", qvLocalTime((**note)[qvNOTE_TIME]));
+        for (qvNoteField field : {qvNOTE_USER, qvNOTE_SHOW, qvNOTE_FIXTURE, qvNOTE_MESSAGE})
             AppendCell(html, "td", "valign=\"top\"", (**note)[field]);
         html += "</tr>\n";
     }
@@ -155,7 +157,7 @@ std::string qvEscapeHtml(const std::string& text)
 
 std::string qvReportMoment(const qvNoteFields& note)
 {
-    return note[qvNOTE_DATE] + " " + note[qvNOTE_TIME];
+    return qvLocalDate(note[qvNOTE_DATE]) + " " + qvLocalTime(note[qvNOTE_TIME]);
 }
 
 std::vector<std::pair<std::string, std::string>> qvReportFacts(const qvReportContext& context, size_t notes,

@@ -1,6 +1,8 @@
 #include "log/qvText.h"
 
 #include <climits>
+#include <clocale>
+#include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,4 +23,36 @@ void qvBindTextCatalog()
         }
     }
     bind_textdomain_codeset("qavlon-riq", "UTF-8");
+}
+
+namespace {
+
+bool TimesFollowLocale()
+{
+    const char* locale = setlocale(LC_TIME, nullptr);
+    return locale && std::string(locale) != "C" && std::string(locale) != "POSIX";
+}
+
+std::string Reformatted(const std::string& text, const char* isoFormat, const char* localFormat)
+{
+    if (!TimesFollowLocale())
+        return text;
+    struct tm moment {};
+    const char* end = strptime(text.c_str(), isoFormat, &moment);
+    if (!end || *end != '\0')
+        return text;
+    char shown[64];
+    return std::strftime(shown, sizeof shown, localFormat, &moment) ? std::string(shown) : text;
+}
+
+} // namespace
+
+std::string qvLocalDate(const std::string& isoDate)
+{
+    return Reformatted(isoDate, "%Y-%m-%d", "%x");
+}
+
+std::string qvLocalTime(const std::string& isoTime)
+{
+    return Reformatted(isoTime, "%H:%M:%S", "%X");
 }

@@ -16,4 +16,10 @@
 // A command-line tool calls it first, with setlocale(LC_ALL, "") done.
 void qvBindTextCatalog();
 
+// A note's ISO date ("2026-12-31") or time ("03:08:28") as the C library's
+// time locale writes it ("31.12.2026"); unchanged under the C or POSIX
+// locale, or when it is not such a text.
+std::string qvLocalDate(const std::string& isoDate);
+std::string qvLocalTime(const std::string& isoTime);
+
 #endif

@@ -202,6 +202,17 @@ void bxPropertyGrid::ApplyFlags(wxPGProperty* gridProperty, const bxProperty& pr
         gridProperty->SetAttribute("Password", true);
 }
 
+// Only a value nobody edits here: an edit would start from the shown text.
+void bxPropertyGrid::ShowFormatted(wxPGProperty* gridProperty, const bxProperty& property)
+{
+    if (!m_ValueFormatter || !property.HasFlag(bxPROP_DISABLED) || gridProperty->IsCategory())
+        return;
+    const wxString stored = property.GetDisplayString();
+    const wxString shown = m_ValueFormatter(property, stored);
+    if (shown != stored)
+        gridProperty->SetValue(shown);
+}
+
 void bxPropertyGrid::SetInfoRows(const wxString& category, InfoRows rows)
 {
     m_InfoCategory = category;
@@ -234,6 +245,7 @@ void bxPropertyGrid::ShowObject(bxObjectWithProperties* object)
         if (!gridProperty)
             continue;
         ApplyFlags(gridProperty, *property);
+        ShowFormatted(gridProperty, *property);
         if (property->IsExpanded())
             Expand(gridProperty);
     }
@@ -276,6 +288,7 @@ void bxPropertyGrid::ShowPropertiesOf(const bxObjectList& objects)
         if (!gridProperty)
             continue;
         ApplyFlags(gridProperty, *property);
+        ShowFormatted(gridProperty, *property);
         shown.push_back({property, gridProperty, bxPropertyLocator(property->GetName()), false, false});
     }
     for (size_t i = 1; i < objects.size(); ++i) {

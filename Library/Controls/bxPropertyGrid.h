@@ -13,6 +13,7 @@
 
 class bxObjectWithProperties;
 class bxUndoStack;
+class bxProperty;
 
 using bxObjectList = std::vector<bxObjectWithProperties*>;
 
@@ -64,10 +65,15 @@ public:
     };
     using InfoRows = std::function<std::vector<InfoRow>(const bxObjectList& objects)>;
     void SetInfoRows(const wxString& category, InfoRows rows);
+    // Lets the program show a read-only value otherwise than it is stored
+    // (a date as the user's locale writes it).
+    using ValueFormatter = std::function<wxString(const bxProperty& property, const wxString& text)>;
+    void SetValueFormatter(ValueFormatter formatter) { m_ValueFormatter = std::move(formatter); }
 
 private:
     void SetUp();
     void AddInfoRows();
+    void ShowFormatted(wxPGProperty* gridProperty, const bxProperty& property);
     void ApplyFlags(wxPGProperty* gridProperty, const class bxProperty& property);
     void ShowPropertiesOf(const bxObjectList& objects);
     void OnChanged(wxPropertyGridEvent& event);
@@ -109,6 +115,7 @@ private:
     bxUndoStack* m_UndoHolder = nullptr;
     wxString m_InfoCategory;
     InfoRows m_InfoRows;
+    ValueFormatter m_ValueFormatter;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <functional>
 #include <wx/menu.h>
+#include <wx/propgrid/propgrid.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "Library/Controls/bxFilterComboCtrl.h"
 #include "Library/Controls/bxFilterList.h"
+#include "Library/Controls/bxPropertyGrid.h"
 #include "app/qvGlobals.h"
 #include "app/qvIds.h"
 #include "app/qvLanguage.h"
@@ -175,4 +177,28 @@ TEST_F(GermanWindowTest, FiltersTakeEnglishAndGermanColumnNames)
         EXPECT_EQ(shownWith(pair.English), pair.Notes) << pair.English;
         EXPECT_EQ(shownWith(pair.German), pair.Notes) << pair.German;
     }
+}
+
+// The grid and the report: German words, German dates (the log's ISO
+// texts stay in the file).
+TEST_F(GermanWindowTest, GridAndReportSpeakGerman)
+{
+    bxBaseListPropertyGrid* list = m_Frame->GetEntryPane()->GetList();
+    list->SelectRow(0, true);
+    ASSERT_TRUE(WaitFor([] {
+        g_PropertyGrid->Tick();
+        return g_PropertyGrid->GetObjects().size() == 1;
+    }));
+    wxPGProperty* date = nullptr;
+    for (wxPropertyGridIterator it = g_PropertyGrid->GetIterator(wxPG_ITERATE_ALL); !it.AtEnd(); ++it)
+        if ((*it)->GetLabel() == "Datum")
+            date = *it;
+    ASSERT_NE(date, nullptr) << "no row \"Datum\"";
+    EXPECT_EQ(date->GetValueAsString(), "31.12.2026");
+
+    const std::string report = m_Frame->ShownReportHtml().utf8_string();
+    for (const char* text : {"<h1>Scheinwerfernotizen</h1>", "3 Notizen von 3 Scheinwerfer", "Scheinwerfer-Nr.", "31.12.2026"})
+        EXPECT_NE(report.find(text), std::string::npos) << text << "\n" << report.substr(0, 1500);
+    EXPECT_EQ(report.find("2026-12-31"), std::string::npos) << "an ISO date left in the report";
+    EXPECT_NE(ReadBytes(m_Log).find("2026-12-31,00:00:00"), std::string::npos) << "the log keeps ISO";
 }
