@@ -23,9 +23,13 @@ bool qvDatesFollowLocale()
     return g_LocaleDates;
 }
 
-wxString qvShownMoment(const bxProperty& property, const wxString& text)
+wxString qvShownCell(const bxProperty& property, const wxString& text)
 {
     const wxString& name = property.GetName();
+    if (name == "FixtureState")
+        return wxGetTranslation(text);
+    if (!g_LocaleDates)
+        return text;
     wxDateTime moment;
     wxString::const_iterator end;
     if (name == "GenericDate" && moment.ParseFormat(text, "%Y-%m-%d", &end) && end == text.end())

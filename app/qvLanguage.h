@@ -15,8 +15,9 @@ class wxString;
 // Whether shown dates follow a locale the user chose (not the plain C or
 // POSIX one, under which they stay ISO, as the log has them).
 bool qvDatesFollowLocale();
-// A list cell of a note's date or time, or a fixture's first or last
-// note, as the user's locale writes it; any other cell as it is.
-wxString qvShownMoment(const bxProperty& property, const wxString& text);
+// A cell as the user reads it: a note's date or time, or a fixture's first
+// or last note, as the user's locale writes it (when dates follow one), a
+// fixture's fault state in the user's language; any other cell as it is.
+wxString qvShownCell(const bxProperty& property, const wxString& text);
 
 #endif

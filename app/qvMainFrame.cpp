@@ -113,11 +113,9 @@ qvMainFrame::qvMainFrame(const wxString& requestedLog, StartupLoad load, std::un
     g_PropertyGrid->FollowSelectionOf(m_EntryList->GetList());
     SetUpRigRows();
     CreateFixtureList();
-    if (qvDatesFollowLocale()) {
-        m_EntryList->GetList()->SetCellFormatter(&qvShownMoment);
-        m_FixtureList->GetList()->SetCellFormatter(&qvShownMoment);
-        g_PropertyGrid->SetValueFormatter(&qvShownMoment);
-    }
+    m_EntryList->GetList()->SetCellFormatter(&qvShownCell);
+    m_FixtureList->GetList()->SetCellFormatter(&qvShownCell);
+    g_PropertyGrid->SetValueFormatter(&qvShownCell);
     RestoreNetworkInterface();
     AddPanes();
     StartReceiving();
@@ -786,6 +784,14 @@ void qvMainFrame::ClearLog()
 // form and in any case.
 bool qvMainFrame::NormalizeFilterValue(const wxString& key, wxString& value)
 {
+    // A fault state in the user's language is looked for as the program
+    // keeps it ("Zustand==offen" finds "open").
+    if (key.CmpNoCase("State") == 0 || key.CmpNoCase(_("State")) == 0) {
+        for (qvFaultState state : {qvFaultState::Open, qvFaultState::Fixed, qvFaultState::NoFault})
+            if (value.CmpNoCase(wxGetTranslation(qvFaultStateText(state))) == 0)
+                value = qvFaultStateText(state);
+        return false;
+    }
     const bool uidKey = key.CmpNoCase(_("UID")) == 0 || key.CmpNoCase("GenericUID") == 0;
     // Bare, a UID is taken in the notations labels and scanners give:
     // "7a70:ffffff00", or its twelve digits with a letter among them

@@ -1,4 +1,5 @@
 #include "log/qvFaultState.h"
+#include "log/qvText.h"
 
 const char* const qvFIXED_WORD = "Fixed:";
 
@@ -64,14 +65,15 @@ qvFaultMark qvFaultMarkOf(std::string_view message)
 const char* qvFaultStateText(qvFaultState state)
 {
     switch (state) {
+    // Kept in English (a filter names them so); shown translated.
     case qvFaultState::Open:
-        return "open";
+        return QV_NOOP("open");
     case qvFaultState::Fixed:
-        return "fixed";
+        return QV_NOOP("fixed");
     case qvFaultState::NoFault:
         break;
     }
-    return "no fault";
+    return QV_NOOP("no fault");
 }
 
 qvFaultState qvFaultStateAfter(qvFaultState state, qvFaultMark mark)

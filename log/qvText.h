@@ -9,6 +9,8 @@
 // program's gettext catalog "qavlon-riq". Without a bound catalog (or in
 // English) each text is itself.
 #define QV_(text) dgettext("qavlon-riq", text)
+// Marks a text for the catalog that is kept as it is and translated where shown.
+#define QV_NOOP(text) text
 #define QV_PLURAL(one, many, count) dngettext("qavlon-riq", one, many, static_cast<unsigned long>(count))
 
 // Binds the catalog's folder: locale/ beside the program (a build tree),

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <wx/menu.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/stattext.h>
@@ -20,6 +21,7 @@
 #include "tests/gui_input.h"
 #include "tests/gui_support.h"
 #include "tests/test_support.h"
+#include "log/qvEntry.h"
 #include "wizard/qvEntryWizard.h"
 
 namespace {
@@ -201,4 +203,34 @@ TEST_F(GermanWindowTest, GridAndReportSpeakGerman)
         EXPECT_NE(report.find(text), std::string::npos) << text << "\n" << report.substr(0, 1500);
     EXPECT_EQ(report.find("2026-12-31"), std::string::npos) << "an ISO date left in the report";
     EXPECT_NE(ReadBytes(m_Log).find("2026-12-31,00:00:00"), std::string::npos) << "the log keeps ISO";
+}
+
+// The fault states read in German in the Fixtures pane, and a filter takes
+// them in German too; the program keeps them in English.
+TEST_F(GermanWindowTest, FaultStatesAreGermanWhereShownAndFiltered)
+{
+    auto* fixed = new qvEntry();
+    fixed->SetTimestampNow();
+    fixed->UID().SetText("7A70-00000003");
+    fixed->Message().SetText("Fixed: lamp replaced");
+    m_Frame->AddNewEntry(fixed);
+    bxFilterList* pane = m_Frame->GetFixturePane();
+    ASSERT_TRUE(WaitFor([this] { return m_Frame->GetFixtures().GetOpenCount() == 2; }));
+    ASSERT_TRUE(WaitFor([pane] { return pane->GetList()->GetItemCount() == 3; }));
+    const int state = pane->GetColumnLabels().Index("Zustand");
+    ASSERT_NE(state, wxNOT_FOUND);
+    std::multiset<wxString> shown;
+    for (long row = 0; row < 3; ++row)
+        shown.insert(pane->GetList()->GetCellText(row, state));
+    EXPECT_EQ(shown, (std::multiset<wxString>{"offen", "offen", "behoben"}));
+    auto rowsWith = [pane](const char* filter) {
+        pane->GetFilterCombo()->GetTextCtrl()->ChangeValue(wxString::FromUTF8(filter));
+        pane->GetFilterCombo()->GetTextCtrl()->SetInsertionPointEnd();
+        pane->GetFilterCombo()->ApplyTypedText();
+        return pane->GetList()->GetItemCount();
+    };
+    EXPECT_EQ(rowsWith("Zustand==offen"), 2);
+    EXPECT_EQ(rowsWith("State==open"), 2);
+    EXPECT_EQ(rowsWith("Zustand==behoben"), 1);
+    EXPECT_EQ(rowsWith("State==fixed"), 1);
 }
