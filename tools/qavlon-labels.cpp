@@ -9,6 +9,7 @@
 // Exit status 0 when the labels were written, 2 on a usage error, 1 when
 // the log cannot be read, the file cannot be written, or olad cannot
 // discover the universe.
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "log/qvLabels.h"
 #include "log/qvLogBytes.h"
+#include "log/qvText.h"
 #include "net/qvRdmUid.h"
 #include "rig/qvRig.h"
 #include "rig/qvRigConsole.h"
@@ -25,7 +27,9 @@
 
 namespace {
 
-const char* const Usage =
+const char* Usage()
+{
+    return QV_(
     "usage: qavlon-labels [--layout a4|roll] -o FILE UID...\n"
     "       qavlon-labels [--layout a4|roll] -o FILE --from-log LOG\n"
     "       qavlon-labels [--layout a4|roll] -o FILE --from-rdm UNIVERSE [--log LOG]\n"
@@ -39,11 +43,12 @@ const char* const Usage =
     "  --from-rdm UNIVERSE  every fixture that RDM discovery finds on the universe (through\n"
     "                 olad), with its model and DMX address; with --log LOG, its fixture ID\n"
     "                 from that log, and the rig file beside the log brought up to date\n"
-    "  --from-rig LOG every fixture of the rig kept beside a log (see qavlon-rig)\n";
+    "  --from-rig LOG every fixture of the rig kept beside a log (see qavlon-rig)\n");
+}
 
 int UsageError(const std::string& problem)
 {
-    std::fprintf(stderr, "qavlon-labels: %s\n%s", problem.c_str(), Usage);
+    std::fprintf(stderr, "qavlon-labels: %s\n%s", problem.c_str(), Usage());
     return 2;
 }
 
@@ -78,15 +83,15 @@ int DiscoverRig(unsigned universe, const std::string& rigLog, qvRig& found)
 {
     const qvRigDiscoveryResult result = qvDiscoverRigOnConsole(universe, stderr);
     if (result.Result != qvRigDiscoveryResult::Outcome::Done)
-        return Failure(result.Message.empty() ? "cancelled" : result.Message);
+        return Failure(result.Message.empty() ? std::string(QV_("cancelled")) : result.Message);
     if (result.Fixtures.empty())
-        return Failure("no fixture answered on universe " + std::to_string(universe));
+        return Failure(QV_("no fixture answered on universe ") + std::to_string(universe));
     const long long now = NowMs();
     found = qvMergeDiscovery({}, result.Fixtures, universe, now);
     std::string error;
     qvRig merged;
     if (!rigLog.empty() && !qvMergeDiscoveryIntoRigFile(rigLog, result.Fixtures, universe, now, 10000, merged, error))
-        return Failure("the rig was not written: " + error);
+        return Failure(QV_("the rig was not written: ") + error);
     return 0;
 }
 
@@ -94,6 +99,9 @@ int DiscoverRig(unsigned universe, const std::string& rigLog, qvRig& found)
 
 int main(int argc, char** argv)
 {
+    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");
+    qvBindTextCatalog();
     std::string output;
     std::string log, rigLog, fromRig, universeText;
     qvLabelLayout layout = qvLabelLayout::A4Sheet;
@@ -102,7 +110,7 @@ int main(int argc, char** argv)
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
         if (arg == "--help" || arg == "-h") {
-            std::fputs(Usage, stdout);
+            std::fputs(Usage(), stdout);
             return 0;
         }
         if (arg == "--version") {
@@ -112,7 +120,7 @@ int main(int argc, char** argv)
         if (arg == "-o" || arg == "--output" || arg == "--from-log" || arg == "--layout" || arg == "--from-rdm" ||
             arg == "--log" || arg == "--from-rig") {
             if (!hasValue)
-                return UsageError(arg + " needs a value");
+                return UsageError(arg + QV_(" needs a value"));
             const std::string value = argv[++i];
             if (arg == "--from-log")
                 log = value;
@@ -127,24 +135,24 @@ int main(int argc, char** argv)
             else if (arg == "--layout" && value == "roll")
                 layout = qvLabelLayout::Roll62;
             else if (arg == "--layout")
-                return UsageError("--layout is a4 or roll, not " + value);
+                return UsageError(QV_("--layout is a4 or roll, not ") + value);
             else
                 output = value;
         } else if (!arg.empty() && arg[0] == '-' && !qvRdmUid::Parse(arg)) {
-            return UsageError("unknown option " + arg);
+            return UsageError(QV_("unknown option ") + arg);
         } else {
             const auto uid = qvRdmUid::Parse(arg);
             if (!uid)
-                return UsageError(arg + " is no RDM UID (such as 7A70-FFFFFF00)");
+                return UsageError(arg + QV_(" is no RDM UID (such as 7A70-FFFFFF00)"));
             labels.push_back({uid->ToString(), ""});
         }
     }
     if (output.empty())
-        return UsageError("-o FILE is required");
+        return UsageError(QV_("-o FILE is required"));
     if (!log.empty()) {
         qvMappedFile file(log);
         if (!file.IsOk()) {
-            std::fprintf(stderr, "qavlon-labels: cannot read %s: %s\n", log.c_str(), std::strerror(errno));
+            std::fprintf(stderr, QV_("qavlon-labels: cannot read %s: %s\n"), log.c_str(), std::strerror(errno));
             return 1;
         }
         const std::vector<qvLabel> fromLog = qvLabelsOfLog(std::string(file.Bytes()));
@@ -153,9 +161,9 @@ int main(int argc, char** argv)
     if (!universeText.empty() || !fromRig.empty()) {
         unsigned universe = 0;
         if (!universeText.empty() && !qvParseUniverse(universeText, universe))
-            return UsageError(universeText + " is no universe number");
+            return UsageError(universeText + QV_(" is no universe number"));
         if (!universeText.empty() && !fromRig.empty())
-            return UsageError("--from-rdm and --from-rig are one or the other");
+            return UsageError(QV_("--from-rdm and --from-rig are one or the other"));
         qvRig rig;
         std::string error;
         if (!fromRig.empty() && !qvReadRig(qvRigPathFor(fromRig), rig, error))
@@ -168,16 +176,16 @@ int main(int argc, char** argv)
         std::map<std::string, std::string> fixtureIds;
         const std::string idLog = fromRig.empty() ? rigLog : fromRig;
         if (!FixtureIdsOf(idLog, fixtureIds))
-            return Failure("cannot read " + idLog + ": " + std::strerror(errno));
+            return Failure(QV_("cannot read ") + idLog + ": " + std::strerror(errno));
         const std::vector<qvLabel> ofRig = qvLabelsOfRig(rig, fixtureIds);
         labels.insert(labels.end(), ofRig.begin(), ofRig.end());
         if (ofRig.empty() && !fromRig.empty())
-            return Failure("the rig beside " + fromRig + " holds no fixture seen by its last discovery");
+            return Failure(QV_("the rig beside ") + fromRig + QV_(" holds no fixture seen by its last discovery"));
     } else if (!rigLog.empty()) {
-        return UsageError("--log goes with --from-rdm");
+        return UsageError(QV_("--log goes with --from-rdm"));
     }
     if (labels.empty())
-        return UsageError("no UIDs given");
+        return UsageError(QV_("no UIDs given"));
     std::string error;
     const std::vector<std::string> written = qvWriteLabels(labels, layout, output, error);
     if (written.empty()) {
