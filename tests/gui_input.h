@@ -162,10 +162,10 @@ private:
 
 // Runs the user's steps to their end, and fails the test at hand when they
 // got stuck (naming the step).
-inline void RunScript(UserScript& script)
+inline void RunScript(UserScript& script, long timeoutMs = 15000)
 {
-    script.Begin();
-    WaitFor([&] { return script.IsDone(); }, 20000);
+    script.Begin(timeoutMs);
+    WaitFor([&] { return script.IsDone(); }, timeoutMs + 5000);
     EXPECT_FALSE(script.TimedOut()) << "waiting for: " << script.Waiting();
     script.Stop();
 }

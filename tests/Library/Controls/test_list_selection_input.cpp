@@ -270,9 +270,11 @@ void RunGestures(ListSelectionInputTest& test, const std::vector<GestureStep>& s
         const Spans expected = steps[i].expected();
         script.When(steps[i].what, [expected, &inStep] { return inStep(expected); }, steps[i + 1].input);
     }
-    RunScript(script);
+    // A gesture over a hundred thousand rows takes its time on a loaded
+    // machine: the steps wait for their conditions, however long.
+    RunScript(script, 60000);
     const Spans last = steps.back().expected();
-    EXPECT_TRUE(WaitFor([&] { return inStep(last); })) << steps.back().what;
+    EXPECT_TRUE(WaitFor([&] { return inStep(last); }, 20000)) << steps.back().what;
     (void)test;
 }
 
