@@ -155,4 +155,5 @@ TEST(Fixtures, RigFixturesWithoutNotesAreShownUntilTheirFirstNote)
     fixtures.SetRig(nullptr);
     EXPECT_EQ(fixtures.GetPool().GetCount(), 2u) << "without the rig, only fixtures with notes";
     EXPECT_EQ(passing("Model=spot"), 0u);
+    notes.Clear(false, true, false);
 }
