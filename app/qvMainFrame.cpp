@@ -509,7 +509,8 @@ void qvMainFrame::CreateMenuBar()
                      _("Make QR code labels for every fixture the last discovery found, with model and DMX address"));
     fileMenu->AppendSeparator();
     fileMenu->Append(ID_DISCOVER_FIXTURES, _("&Discover Fixtures..."), DiscoverFixturesHelp());
-    fileMenu->Enable(ID_DISCOVER_FIXTURES, qvRigDiscoveryAvailable());
+    // Only looked for: the module and OLA's library are loaded when asked for.
+    fileMenu->Enable(ID_DISCOVER_FIXTURES, qvRigDiscoveryInstalled());
     fileMenu->AppendSeparator();
     fileMenu->Append(wxID_EXIT, _("E&xit\tCtrl-q"), _("Quit Qavlon R!Q"));
     menuBar->Append(fileMenu, _("&File"));

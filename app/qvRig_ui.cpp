@@ -33,7 +33,7 @@ wxString FromUtf8(const std::string& text)
 
 wxString qvMainFrame::DiscoverFixturesHelp()
 {
-    if (qvRigDiscoveryAvailable())
+    if (qvRigDiscoveryInstalled())
         return _("Find the fixtures of a DMX universe over RDM (through olad) and keep what they say beside the log");
     return FromUtf8(qvRigDiscoveryUnavailableReason());
 }

@@ -29,18 +29,27 @@ struct Module {
 };
 
 // The module beside the program (a build tree), else where the package puts
-// it, in the library folder beside the programs' folder.
+// it, in the library folder beside the programs' folder; empty when neither.
+std::string ModulePath()
+{
+    const std::string programs = ProgramFolder();
+    if (programs.empty())
+        return std::string();
+    for (const std::string& folder : {programs, programs + "/../" QV_RIG_MODULE_DIR}) {
+        const std::string path = folder + "/" + ModuleName;
+        if (access(path.c_str(), F_OK) == 0)
+            return path;
+    }
+    return std::string();
+}
+
 const Module& LoadedModule()
 {
     static Module module;
     static std::once_flag loaded;
     std::call_once(loaded, [] {
-        const std::string programs = ProgramFolder();
-        const std::string installed = programs.empty() ? std::string() : programs + "/../" QV_RIG_MODULE_DIR;
-        for (const std::string& folder : {programs, installed}) {
-            const std::string path = folder + "/" + ModuleName;
-            if (folder.empty() || access(path.c_str(), F_OK) != 0)
-                continue;
+        const std::string path = ModulePath();
+        if (!path.empty()) {
             void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
             if (!handle) {
                 const char* why = dlerror();
@@ -50,13 +59,17 @@ const Module& LoadedModule()
             module.Discover = reinterpret_cast<DiscoverFunction>(dlsym(handle, "qvRigOlaDiscover"));
             if (!module.Discover)
                 module.Trouble = path + " is not the discovery module of this version";
-            return;
         }
     });
     return module;
 }
 
 } // namespace
+
+bool qvRigDiscoveryInstalled()
+{
+    return !ModulePath().empty();
+}
 
 bool qvRigDiscoveryAvailable()
 {

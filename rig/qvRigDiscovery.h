@@ -44,6 +44,9 @@ struct qvRigDiscoveryResult {
 // OLA's library as its dependency), loaded on first use from beside the
 // program or from the package's folder.
 extern const char* const qvRIG_MODULE_PACKAGE;
+// Whether the module is installed, without loading it (and OLA's library
+// with it): cheap enough for building a menu.
+bool qvRigDiscoveryInstalled();
 // Whether fixtures can be discovered here: the module is installed and loads.
 bool qvRigDiscoveryAvailable();
 // Why not, in words for the technician (which package to install); empty when available.

@@ -117,8 +117,8 @@ TEST_F(MainFrameTest, MenusHaveTheirLabelsAcceleratorsAndHelpTexts)
     delete manual;
     EXPECT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 15u); // three of them separators
     // Discovery is there only with its module; the help text says what to install otherwise.
-    EXPECT_EQ(bar->IsEnabled(ID_DISCOVER_FIXTURES), qvRigDiscoveryAvailable());
-    if (!qvRigDiscoveryAvailable()) {
+    EXPECT_EQ(bar->IsEnabled(ID_DISCOVER_FIXTURES), qvRigDiscoveryInstalled());
+    if (!qvRigDiscoveryInstalled()) {
         EXPECT_NE(qvMainFrame::DiscoverFixturesHelp().Find("qavlon-riq-rdm"), wxNOT_FOUND);
     }
     EXPECT_EQ(bar->GetMenu(1)->GetMenuItemCount(), 7u);
