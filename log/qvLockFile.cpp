@@ -233,50 +233,56 @@ void qvLockFile::Fail(Trouble trouble, int error)
 // the lock's name, which fails when a lock is there. A holder that dies
 // halfway leaves no empty lock that names nobody. Where the file system
 // has no hard links (a FAT stick), the lock is created exclusively instead.
-bool qvLockFile::TryCreate(const std::string& lockPath)
+bool qvLockFile::CreateWhole(const std::string& path)
 {
     const std::string content =
         "In use by:\nQavlon R!Q\n" + ThisHost() + "\n" + std::to_string(getpid()) + "\n" + m_Token + "\n";
-    const std::string draft = lockPath + ".new-" + m_Token;
+    const std::string draft = path + ".new-" + m_Token;
     const int fd = open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
-        return CreateInPlace(lockPath, content);
+        return CreateInPlace(path, content);
     const bool written = qvWriteAll(fd, content);
     int error = errno;
     close(fd);
     bool linked = false;
     if (written) {
-        linked = link(draft.c_str(), lockPath.c_str()) == 0;
+        linked = link(draft.c_str(), path.c_str()) == 0;
         error = errno;
     }
     unlink(draft.c_str());
     if (written && !linked && (error == EPERM || error == ENOTSUP || error == EOPNOTSUPP))
-        return CreateInPlace(lockPath, content);
+        return CreateInPlace(path, content);
     if (!linked) {
         errno = written ? error : 0;
         if (!written)
             Fail(Trouble::CannotCreate, error);
         return false;
     }
-    BecomeHolder(lockPath);
     return true;
 }
 
-bool qvLockFile::CreateInPlace(const std::string& lockPath, const std::string& content)
+bool qvLockFile::CreateInPlace(const std::string& path, const std::string& content)
 {
     // Created exclusively and never through a symbolic link.
-    const int fd = open(lockPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
     const bool written = qvWriteAll(fd, content);
     const int error = errno;
     close(fd);
     if (!written) {
-        unlink(lockPath.c_str());
+        unlink(path.c_str());
         Fail(Trouble::CannotCreate, error);
         errno = 0;
         return false;
     }
+    return true;
+}
+
+bool qvLockFile::TryCreate(const std::string& lockPath)
+{
+    if (!CreateWhole(lockPath))
+        return false;
     BecomeHolder(lockPath);
     return true;
 }
@@ -303,13 +309,14 @@ bool qvLockFile::Acquire(const std::string& lockPath)
         Holder holder;
         ReadHolder(lockPath, holder);
         m_Holder = holder;
-        if (!IsStale(lockPath, st, holder)) {
+        if (!IsStale(lockPath, st, holder, GetStaleSeconds())) {
             Fail(Trouble::HeldElsewhere);
             return false;
         }
-        if (!TakeOverStale(lockPath, st, holder))
+        if (!TakeOverStale(lockPath))
             return false;
     }
+    Fail(Trouble::HeldElsewhere);
     return false;
 }
 
@@ -338,15 +345,16 @@ bool qvLockFile::Release()
     return unlink(path.c_str()) == 0;
 }
 
-bool qvLockFile::IsStale(const std::string& lockPath, const struct stat& lock, const Holder& holder)
+bool qvLockFile::IsStale(const std::string& path, const struct stat& lock, const Holder& holder,
+                         double staleSeconds)
 {
     if (!holder.Token.empty() && holder.Host == ThisHost() && holder.Pid > 0 && holder.Pid != getpid() &&
         kill(static_cast<pid_t>(holder.Pid), 0) != 0 && errno == ESRCH)
         return true; // its process is gone
-    const double age = AgeByFolderClock(lockPath, lock);
+    const double age = AgeByFolderClock(path, lock);
     if (age >= 0)
-        return age > GetStaleSeconds();
-    return SecondsSeenUnchanged(lock, holder) > GetStaleSeconds();
+        return age > staleSeconds;
+    return SecondsSeenUnchanged(lock, holder) > staleSeconds;
 }
 
 double qvLockFile::AgeByFolderClock(const std::string& lockPath, const struct stat& lock) const
@@ -373,26 +381,103 @@ double qvLockFile::SecondsSeenUnchanged(const struct stat& lock, const Holder& h
     return now - m_Seen.Since;
 }
 
-bool qvLockFile::TakeOverStale(const std::string& lockPath, const struct stat& judged, const Holder& judgedHolder)
+namespace {
+
+// How long a takeover may keep its guard: it only moves one small file.
+constexpr double GuardStaleSeconds = 5;
+
+bool SameFile(const struct stat& a, const struct stat& b)
 {
-    // Only one taker can move the lock aside; a second finds it gone.
-    const std::string aside = lockPath + ".stale-" + m_Token;
-    if (rename(lockPath.c_str(), aside.c_str()) != 0) {
+    return a.st_ino == b.st_ino && a.st_dev == b.st_dev && ModifiedNs(a) == ModifiedNs(b) && a.st_size == b.st_size;
+}
+
+} // namespace
+
+// Only one copy at a time takes a stale lock over: the taker first holds the
+// takeover guard (a small file beside the lock, created whole like the lock)
+// and judges the lock again under it. So a taker that judged the lock before
+// another one replaced it finds the fresh lock and leaves it in place; it
+// never moves a live lock aside, not even for a moment.
+bool qvLockFile::TakeOverStale(const std::string& lockPath)
+{
+    const std::string guard = lockPath + ".takeover";
+    if (!TakeGuard(guard))
+        return false;
+    const bool removed = RemoveIfStillStale(lockPath);
+    ReleaseGuard(guard);
+    return removed;
+}
+
+bool qvLockFile::RemoveIfStillStale(const std::string& lockPath)
+{
+    struct stat now;
+    if (lstat(lockPath.c_str(), &now) != 0)
+        return true; // released meanwhile
+    if (!S_ISREG(now.st_mode)) {
+        Fail(Trouble::NotAFile);
+        return false;
+    }
+    Holder holder;
+    ReadHolder(lockPath, holder);
+    m_Holder = holder;
+    if (!IsStale(lockPath, now, holder, GetStaleSeconds())) {
+        Fail(Trouble::HeldElsewhere);
+        return false;
+    }
+    return MoveAsideIfJudged(lockPath, now, holder);
+}
+
+bool qvLockFile::TakeGuard(const std::string& guard)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (CreateWhole(guard))
+            return true;
+        if (errno != EEXIST) {
+            if (m_Trouble == Trouble::None)
+                Fail(Trouble::CannotRemove, errno);
+            return false;
+        }
+        struct stat st;
+        if (lstat(guard.c_str(), &st) != 0)
+            continue;
+        Holder holder;
+        ReadHolder(guard, holder);
+        // A taker that died (or stopped) with the guard held leaves it behind.
+        if (!S_ISREG(st.st_mode) || !IsStale(guard, st, holder, std::min(GuardStaleSeconds, GetStaleSeconds())) ||
+            !MoveAsideIfJudged(guard, st, holder))
+            break;
+    }
+    Fail(Trouble::HeldElsewhere);
+    return false;
+}
+
+void qvLockFile::ReleaseGuard(const std::string& guard)
+{
+    Holder holder;
+    if (ReadHolder(guard, holder) && holder.Token == m_Token)
+        unlink(guard.c_str());
+}
+
+// Renames the file aside under a name of its own and removes it if it is
+// the one judged; one that changed between the judgement and the move is
+// given back. True when the judged file is gone.
+bool qvLockFile::MoveAsideIfJudged(const std::string& path, const struct stat& judged, const Holder& judgedHolder)
+{
+    const std::string aside = path + ".stale-" + m_Token;
+    if (rename(path.c_str(), aside.c_str()) != 0) {
         if (errno == ENOENT)
-            return true; // another taker moved it: try again
+            return true; // removed meanwhile: try again
         Fail(Trouble::CannotRemove, errno);
         return false;
     }
     struct stat moved;
     Holder movedHolder;
     ReadHolder(aside, movedHolder);
-    const bool isJudged = lstat(aside.c_str(), &moved) == 0 && moved.st_ino == judged.st_ino &&
-                          ModifiedNs(moved) == ModifiedNs(judged) && moved.st_size == judged.st_size &&
-                          movedHolder.Token == judgedHolder.Token;
+    const bool isJudged =
+        lstat(aside.c_str(), &moved) == 0 && SameFile(moved, judged) && movedHolder.Token == judgedHolder.Token;
     if (!isJudged) {
-        // A fresh lock was taken between the judgement and the move: give it
-        // back (unless yet another one is there now) and wait our turn.
-        if (link(aside.c_str(), lockPath.c_str()) != 0 && errno != EEXIST)
+        // Give it back (unless yet another one is there now) and wait our turn.
+        if (link(aside.c_str(), path.c_str()) != 0 && errno != EEXIST)
             Fail(Trouble::CannotRemove, errno);
         else
             Fail(Trouble::HeldElsewhere);

@@ -24,8 +24,10 @@
 // that no longer runs, or not renewed for the stale time. That age is measured
 // against the clock of whoever keeps the folder (the modification time of a
 // file just created there), so a computer whose clock is off neither breaks
-// a live lock nor waits on a dead one. The takeover renames the stale lock
-// aside under a name of its own and checks that it moved the lock it judged.
+// a live lock nor waits on a dead one. One copy at a time takes over, under
+// a takeover guard (a second small file, "<lock>.takeover"): it judges the
+// lock again there, renames it aside under a name of its own and checks that
+// it moved the lock it judged.
 class qvLockFile
 {
 public:
@@ -89,14 +91,22 @@ private:
     bool Renew();
     void BecomeHolder(const std::string& lockPath);
     bool TryCreate(const std::string& lockPath);
-    bool CreateInPlace(const std::string& lockPath, const std::string& content);
-    bool IsStale(const std::string& lockPath, const struct stat& lock, const Holder& holder);
+    // Creates a file naming this holder, whole; false (errno EEXIST) when
+    // one is there.
+    bool CreateWhole(const std::string& path);
+    bool CreateInPlace(const std::string& path, const std::string& content);
+    bool IsStale(const std::string& path, const struct stat& lock, const Holder& holder, double staleSeconds);
     // Seconds since the lock last changed, by the folder's clock; negative
     // when that clock cannot be read (a folder that takes no new file).
     double AgeByFolderClock(const std::string& lockPath, const struct stat& lock) const;
     // Seconds this program has seen the lock unchanged.
     double SecondsSeenUnchanged(const struct stat& lock, const Holder& holder);
-    bool TakeOverStale(const std::string& lockPath, const struct stat& judged, const Holder& judgedHolder);
+    // True when the stale lock is gone and creating it may be tried again.
+    bool TakeOverStale(const std::string& lockPath);
+    bool RemoveIfStillStale(const std::string& lockPath);
+    bool TakeGuard(const std::string& guard);
+    void ReleaseGuard(const std::string& guard);
+    bool MoveAsideIfJudged(const std::string& path, const struct stat& judged, const Holder& judgedHolder);
     void Fail(Trouble trouble, int error = 0);
 
     std::string m_Token;

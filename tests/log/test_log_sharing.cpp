@@ -147,6 +147,43 @@ TEST(LockFile, WhenALeftLockIsStale)
     }
 }
 
+// A stale lock is taken over by one copy at a time, under a takeover guard:
+// while another copy's takeover is under way the lock is left where it is;
+// a guard left by a taker that died does not keep the lock forever.
+TEST(LockFile, AStaleLockIsTakenOverUnderTheTakeoverGuard)
+{
+    const time_t now = time(nullptr);
+    struct Case {
+        const char* what;
+        long guardPid;
+        time_t guardModified;
+        bool taken;
+    } cases[] = {
+        {"a takeover by a running copy", static_cast<long>(getppid()), now, false},
+        {"a guard left by a copy that has ended", ExitedProcess(), now, true},
+        {"a guard left by a copy elsewhere a minute ago", 0, now - 60, true},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const std::string lockPath = folder.File("FixtureNotesLog.lck");
+        WriteLock(lockPath, "stage-left", 4242, "left", now - 3600);
+        WriteLock(lockPath + ".takeover", c.guardPid ? qvLockFile::ThisHost() : "stage-left",
+                  c.guardPid ? c.guardPid : 4243, "taker", c.guardModified);
+        qvLockFile lock;
+        EXPECT_EQ(lock.Acquire(lockPath), c.taken) << c.what;
+        const std::vector<std::string> lines = Lines(ReadBytes(lockPath));
+        ASSERT_EQ(lines.size(), 5u) << c.what;
+        EXPECT_EQ(lines[4], c.taken ? lock.GetToken() : "left") << c.what;
+        if (!c.taken) {
+            EXPECT_EQ(lock.GetTrouble(), qvLockFile::Trouble::HeldElsewhere) << c.what;
+        }
+        // Nothing is left beside the lock but a guard that is not this copy's.
+        const auto files = std::distance(std::filesystem::directory_iterator(folder.Path()),
+                                         std::filesystem::directory_iterator());
+        EXPECT_EQ(files, c.taken ? 1 : 2) << c.what;
+    }
+}
+
 // A held lock is a lease: renewed while held, so that it never looks stale
 // however long its holder holds it, and proved before a commit, which
 // fails once another holder took it over.
