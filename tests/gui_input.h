@@ -96,7 +96,7 @@ public:
     {
         m_Watch.Start();
         m_TimeoutMs = timeoutMs;
-        Start(10);
+        StartOnce(LookEveryMs);
     }
     bool IsDone() const
     {
@@ -111,32 +111,46 @@ public:
         return m_Next < m_Steps.size() ? m_Steps[m_Next].What : std::string("nothing");
     }
 
+    // The next look is timed from the end of this one. A repeating timer
+    // whose look (a condition over 100,000 rows) takes longer than its
+    // interval is always due, and the toolkit, which draws at a lower
+    // priority than timers, would never draw the window the condition is
+    // waiting to see drawn.
     void Notify() override
     {
-        if (m_Watch.Time() > m_TimeoutMs) {
-            GiveUp();
-            return;
-        }
-        if (m_Running) {
-            if (!m_Running->IsFinished())
-                return;
-            m_Running.reset();
-        }
-        if (m_Next == m_Steps.size()) {
-            Stop();
-            return;
-        }
-        // A click is over only when its window has let go of the mouse.
-        if (wxWindow::GetCapture())
-            return;
-        Step& step = m_Steps[m_Next];
-        if (!step.Ready())
-            return;
-        ++m_Next;
-        m_Running = std::make_unique<XdoRun>(step.XdoArgs());
+        if (LookOnce())
+            StartOnce(LookEveryMs);
     }
 
 private:
+    static constexpr int LookEveryMs = 10;
+
+    // Sends the next step's input once its condition holds; false when the
+    // script is over.
+    bool LookOnce()
+    {
+        if (m_Watch.Time() > m_TimeoutMs) {
+            GiveUp();
+            return false;
+        }
+        if (m_Running) {
+            if (!m_Running->IsFinished())
+                return true;
+            m_Running.reset();
+        }
+        if (m_Next == m_Steps.size())
+            return false;
+        // A click is over only when its window has let go of the mouse.
+        if (wxWindow::GetCapture())
+            return true;
+        Step& step = m_Steps[m_Next];
+        if (!step.Ready())
+            return true;
+        ++m_Next;
+        m_Running = std::make_unique<XdoRun>(step.XdoArgs());
+        return true;
+    }
+
     void GiveUp()
     {
         m_TimedOut = true;

@@ -84,16 +84,29 @@ public:
         return std::abs(colour.Red() - highlight.Red()) < 24 && std::abs(colour.Green() - highlight.Green()) < 24 &&
                std::abs(colour.Blue() - highlight.Blue()) < 24;
     }
-    // The rows in view that look highlighted are those the list has
-    // selected.
-    bool DrawnAsSelected() const
+    // The colour LooksHighlighted() judges, as text.
+    std::string PixelOfRow(long row) const
+    {
+        wxRect rect;
+        if (!List()->GetItemRect(row, rect))
+            return "nowhere";
+        const wxPoint inCell(List()->GetColumnWidth(0) - 4, rect.height / 2);
+        const wxColour colour = ScreenPixel(List()->ClientToScreen(rect.GetPosition() + inCell));
+        return colour.GetAsString(wxC2S_HTML_SYNTAX).ToStdString() + " at " + std::to_string(inCell.x) + "," +
+               std::to_string(rect.y + inCell.y) + ", highlight " +
+               wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT).GetAsString(wxC2S_HTML_SYNTAX).ToStdString();
+    }
+    // What differs between the rows in view as the screen shows them and
+    // the rows the list has selected: empty when they agree.
+    std::string DrawnDifferently() const
     {
         const long top = List()->GetTopItem();
         const long end = std::min<long>(top + List()->GetCountPerPage(), List()->GetItemCount());
         for (long row = top; row < end; ++row)
             if (LooksHighlighted(row) != List()->IsRowSelected(row))
-                return false;
-        return true;
+                return "row " + std::to_string(row) + (List()->IsRowSelected(row) ? " selected" : " not selected") +
+                       " but drawn " + PixelOfRow(row);
+        return {};
     }
     // As the list has them, row by row.
     ObjectSet Highlighted() const
@@ -261,21 +274,26 @@ std::vector<GestureStep> Gestures(const ListSelectionInputTest& test, long rowCo
     };
 }
 
-void RunGestures(ListSelectionInputTest& test, const std::vector<GestureStep>& steps,
-                 const std::function<bool(const Spans&)>& inStep)
+// inStep tells what differs from the expected rows, or nothing.
+void RunGestures(const std::vector<GestureStep>& steps, const std::function<std::string(const Spans&)>& inStep)
 {
+    std::string problem;
+    const auto check = [&problem, &inStep](const Spans& expected) {
+        problem = inStep(expected);
+        return problem.empty();
+    };
     UserScript script;
     script.When("the list", [] { return true; }, steps.front().input);
     for (size_t i = 0; i + 1 < steps.size(); ++i) {
         const Spans expected = steps[i].expected();
-        script.When(steps[i].what, [expected, &inStep] { return inStep(expected); }, steps[i + 1].input);
+        script.When(steps[i].what, [expected, &check] { return check(expected); }, steps[i + 1].input);
     }
     // A gesture over a hundred thousand rows takes its time on a loaded
     // machine: the steps wait for their conditions, however long.
     RunScript(script, 60000);
+    EXPECT_FALSE(script.TimedOut()) << problem;
     const Spans last = steps.back().expected();
-    EXPECT_TRUE(WaitFor([&] { return inStep(last); }, 20000)) << steps.back().what;
-    (void)test;
+    EXPECT_TRUE(WaitFor([&] { return check(last); }, 20000)) << steps.back().what << ": " << problem;
 }
 
 TEST_F(ListSelectionInputTest, GesturesSelectByTheListsOwnRules)
@@ -283,11 +301,15 @@ TEST_F(ListSelectionInputTest, GesturesSelectByTheListsOwnRules)
     const long page = List()->GetCountPerPage();
     ASSERT_GT(page, 2);
     ASSERT_LT(11 + page - 1, 59);
-    RunGestures(*this, Gestures(*this, List()->GetItemCount(), page), [this](const Spans& spans) {
+    RunGestures(Gestures(*this, List()->GetItemCount(), page), [this](const Spans& spans) {
         ObjectSet objects;
         for (const auto& [first, last] : spans)
             objects.merge(RowObjects(first, last));
-        return InStep(objects) && DrawnAsSelected();
+        if (!InStep(objects))
+            return std::to_string(Highlighted().size()) + " rows highlighted, " + std::to_string(Selected().size()) +
+                   " notes selected, " + std::to_string(InGrid().size()) + " in the grid, " +
+                   std::to_string(objects.size()) + " expected";
+        return DrawnDifferently();
     });
 }
 
@@ -465,22 +487,27 @@ TEST_F(LargeListSelectionInputTest, GesturesSelectByTheListsOwnRules)
     ASSERT_EQ(rowCount, Notes());
     const std::vector<GestureStep> steps = Gestures(*this, rowCount, List()->GetCountPerPage());
     wxStopWatch watch;
-    RunGestures(*this, steps, [this](const Spans& spans) {
+    RunGestures(steps, [this](const Spans& spans) -> std::string {
         size_t expected = 0;
         for (const auto& [first, last] : spans)
             expected += static_cast<size_t>(last - first + 1);
+        const std::string counts = std::to_string(List()->GetSelectedRowCount()) + " rows highlighted, " +
+                                   std::to_string(g_PropertyGrid->GetObjects().size()) + " in the grid, " +
+                                   std::to_string(expected) + " expected";
         if (List()->GetSelectedRowCount() != expected || g_PropertyGrid->GetObjects().size() != expected)
-            return false;
+            return counts;
         for (const auto& [first, last] : spans)
             for (long row = first; row <= last; ++row)
                 if (!List()->IsRowSelected(row) || !List()->GetObject(row)->IsSelected())
-                    return false;
+                    return "row " + std::to_string(row) + " or its note not selected; " + counts;
         const ObjectSet grid = InGrid();
         for (const auto& [first, last] : spans)
             for (long row = first; row <= last; ++row)
                 if (!grid.count(List()->GetObject(row)))
-                    return false;
-        return SelectedNotes() == expected && DrawnAsSelected();
+                    return "the note of row " + std::to_string(row) + " not in the grid";
+        if (SelectedNotes() != expected)
+            return std::to_string(SelectedNotes()) + " notes selected; " + counts;
+        return DrawnDifferently();
     });
     EXPECT_LT(watch.Time(), 20 * 1000) << "ms for " << steps.size() << " gestures";
 }
