@@ -433,7 +433,7 @@ bool qvLockFile::TakeGuard(const std::string& guard)
         if (CreateWhole(guard))
             return true;
         if (errno != EEXIST) {
-            if (m_Trouble == Trouble::None)
+            if (errno != 0)
                 Fail(Trouble::CannotRemove, errno);
             return false;
         }
@@ -443,9 +443,10 @@ bool qvLockFile::TakeGuard(const std::string& guard)
         Holder holder;
         ReadHolder(guard, holder);
         // A taker that died (or stopped) with the guard held leaves it behind.
-        if (!S_ISREG(st.st_mode) || !IsStale(guard, st, holder, std::min(GuardStaleSeconds, GetStaleSeconds())) ||
-            !MoveAsideIfJudged(guard, st, holder))
+        if (!S_ISREG(st.st_mode) || !IsStale(guard, st, holder, std::min(GuardStaleSeconds, GetStaleSeconds())))
             break;
+        if (!MoveAsideIfJudged(guard, st, holder))
+            return false;
     }
     Fail(Trouble::HeldElsewhere);
     return false;
