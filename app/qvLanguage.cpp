@@ -50,8 +50,7 @@ void qvUseUserLanguage()
     // The C library's numbers stay as the files have them ("2.5", never
     // "2,5"): the toolkit formats shown numbers from the locale itself.
     setlocale(LC_NUMERIC, "C");
-    const char* timeLocale = setlocale(LC_TIME, nullptr);
-    g_LocaleDates = timeLocale && std::string(timeLocale) != "C" && std::string(timeLocale) != "POSIX";
+    g_LocaleDates = qvTimesFollowLocale();
     const wxString programs = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
     wxFileTranslationsLoader::AddCatalogLookupPathPrefix(programs + "/locale");
     wxFileTranslationsLoader::AddCatalogLookupPathPrefix(programs + "/../locale");

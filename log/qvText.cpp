@@ -25,17 +25,22 @@ void qvBindTextCatalog()
     bind_textdomain_codeset("qavlon-riq", "UTF-8");
 }
 
-namespace {
-
-bool TimesFollowLocale()
+bool qvTimesFollowLocale()
 {
+    // C.UTF-8, the default of many systems, is no language: its dates would
+    // be the ambiguous 12/23/26.
     const char* locale = setlocale(LC_TIME, nullptr);
-    return locale && std::string(locale) != "C" && std::string(locale) != "POSIX";
+    if (!locale)
+        return false;
+    const std::string name = locale;
+    return name != "C" && name != "POSIX" && name.rfind("C.", 0) != 0 && name.rfind("POSIX.", 0) != 0;
 }
+
+namespace {
 
 std::string Reformatted(const std::string& text, const char* isoFormat, const char* localFormat)
 {
-    if (!TimesFollowLocale())
+    if (!qvTimesFollowLocale())
         return text;
     struct tm moment {};
     const char* end = strptime(text.c_str(), isoFormat, &moment);

@@ -18,9 +18,12 @@
 // A command-line tool calls it first, with setlocale(LC_ALL, "") done.
 void qvBindTextCatalog();
 
+// Whether dates and times are shown as the user's locale writes them; under
+// the C or POSIX locale (C.UTF-8 included) they stay ISO.
+bool qvTimesFollowLocale();
 // A note's ISO date ("2026-12-31") or time ("03:08:28") as the C library's
-// time locale writes it ("31.12.2026"); unchanged under the C or POSIX
-// locale, or when it is not such a text.
+// time locale writes it ("31.12.2026"); unchanged when times do not follow
+// the locale, or when it is not such a text.
 std::string qvLocalDate(const std::string& isoDate);
 std::string qvLocalTime(const std::string& isoTime);
 
