@@ -287,6 +287,23 @@ bool qvLockFile::TryCreate(const std::string& lockPath)
     return true;
 }
 
+qvLockFile::Judgement qvLockFile::JudgeLock(const std::string& lockPath, struct stat& lock, Holder& holder)
+{
+    if (lstat(lockPath.c_str(), &lock) != 0)
+        return Judgement::Gone;
+    if (!S_ISREG(lock.st_mode)) {
+        Fail(Trouble::NotAFile);
+        return Judgement::InTheWay;
+    }
+    ReadHolder(lockPath, holder);
+    m_Holder = holder;
+    if (!IsStale(lockPath, lock, holder, GetStaleSeconds())) {
+        Fail(Trouble::HeldElsewhere);
+        return Judgement::Live;
+    }
+    return Judgement::Stale;
+}
+
 bool qvLockFile::Acquire(const std::string& lockPath)
 {
     if (IsHeld())
@@ -300,20 +317,11 @@ bool qvLockFile::Acquire(const std::string& lockPath)
             return false;
         }
         struct stat st;
-        if (lstat(lockPath.c_str(), &st) != 0)
-            continue; // released meanwhile
-        if (!S_ISREG(st.st_mode)) {
-            Fail(Trouble::NotAFile);
-            return false;
-        }
         Holder holder;
-        ReadHolder(lockPath, holder);
-        m_Holder = holder;
-        if (!IsStale(lockPath, st, holder, GetStaleSeconds())) {
-            Fail(Trouble::HeldElsewhere);
-            return false;
-        }
-        if (!TakeOverStale(lockPath))
+        const Judgement judged = JudgeLock(lockPath, st, holder);
+        if (judged == Judgement::Gone)
+            continue; // released meanwhile
+        if (judged != Judgement::Stale || !TakeOverStale(lockPath))
             return false;
     }
     Fail(Trouble::HeldElsewhere);
@@ -411,20 +419,11 @@ bool qvLockFile::TakeOverStale(const std::string& lockPath)
 bool qvLockFile::RemoveIfStillStale(const std::string& lockPath)
 {
     struct stat now;
-    if (lstat(lockPath.c_str(), &now) != 0)
-        return true; // released meanwhile
-    if (!S_ISREG(now.st_mode)) {
-        Fail(Trouble::NotAFile);
-        return false;
-    }
     Holder holder;
-    ReadHolder(lockPath, holder);
-    m_Holder = holder;
-    if (!IsStale(lockPath, now, holder, GetStaleSeconds())) {
-        Fail(Trouble::HeldElsewhere);
-        return false;
-    }
-    return MoveAsideIfJudged(lockPath, now, holder);
+    const Judgement judged = JudgeLock(lockPath, now, holder);
+    if (judged == Judgement::Gone)
+        return true; // released meanwhile
+    return judged == Judgement::Stale && MoveAsideIfJudged(lockPath, now, holder);
 }
 
 bool qvLockFile::TakeGuard(const std::string& guard)

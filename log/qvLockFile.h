@@ -101,6 +101,10 @@ private:
     double AgeByFolderClock(const std::string& lockPath, const struct stat& lock) const;
     // Seconds this program has seen the lock unchanged.
     double SecondsSeenUnchanged(const struct stat& lock, const Holder& holder);
+    // What sits at the lock's name; all but Gone and Stale fail with their
+    // trouble, and the holder it names is kept for GetHolder().
+    enum class Judgement { Gone, InTheWay, Live, Stale };
+    Judgement JudgeLock(const std::string& lockPath, struct stat& lock, Holder& holder);
     // True when the stale lock is gone and creating it may be tried again.
     bool TakeOverStale(const std::string& lockPath);
     bool RemoveIfStillStale(const std::string& lockPath);

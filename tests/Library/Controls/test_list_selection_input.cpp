@@ -70,15 +70,23 @@ protected:
 
 public:
 
-    // As the list draws them: the row's background in the highlight colour.
-    bool LooksHighlighted(long row) const
+    // Where a row's highlight is looked at, in the list's client area: at
+    // the end of the first cell, where its text never reaches.
+    bool PixelPointOfRow(long row, wxPoint& at) const
     {
         wxRect rect;
         if (!List()->GetItemRect(row, rect))
             return false;
-        // At the end of the first cell, where its text never reaches.
-        const wxPoint inCell(List()->GetColumnWidth(0) - 4, rect.height / 2);
-        const wxColour colour = ScreenPixel(List()->ClientToScreen(rect.GetPosition() + inCell));
+        at = rect.GetPosition() + wxPoint(List()->GetColumnWidth(0) - 4, rect.height / 2);
+        return true;
+    }
+    // As the list draws them: the row's background in the highlight colour.
+    bool LooksHighlighted(long row) const
+    {
+        wxPoint at;
+        if (!PixelPointOfRow(row, at))
+            return false;
+        const wxColour colour = ScreenPixel(List()->ClientToScreen(at));
         // The focused row's frame may be drawn over it: near enough.
         const wxColour highlight = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
         return std::abs(colour.Red() - highlight.Red()) < 24 && std::abs(colour.Green() - highlight.Green()) < 24 &&
@@ -87,13 +95,12 @@ public:
     // The colour LooksHighlighted() judges, as text.
     std::string PixelOfRow(long row) const
     {
-        wxRect rect;
-        if (!List()->GetItemRect(row, rect))
+        wxPoint at;
+        if (!PixelPointOfRow(row, at))
             return "nowhere";
-        const wxPoint inCell(List()->GetColumnWidth(0) - 4, rect.height / 2);
-        const wxColour colour = ScreenPixel(List()->ClientToScreen(rect.GetPosition() + inCell));
-        return colour.GetAsString(wxC2S_HTML_SYNTAX).ToStdString() + " at " + std::to_string(inCell.x) + "," +
-               std::to_string(rect.y + inCell.y) + ", highlight " +
+        const wxColour colour = ScreenPixel(List()->ClientToScreen(at));
+        return colour.GetAsString(wxC2S_HTML_SYNTAX).ToStdString() + " at " + std::to_string(at.x) + "," +
+               std::to_string(at.y) + ", highlight " +
                wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT).GetAsString(wxC2S_HTML_SYNTAX).ToStdString();
     }
     // What differs between the rows in view as the screen shows them and
