@@ -55,9 +55,13 @@ void bxWizard::OnPageShown(wxWizardEvent& event)
     };
     focus();
     // The first page is shown before the dialog is mapped; focus again once
-    // it is on screen.
-    CallAfter([this, page, focus] {
-        if (GetCurrentPage() == page)
+    // it is on screen, unless something was typed (or scanned) into the
+    // field meanwhile: the keys reach it, and selecting what they wrote would
+    // let the next key replace it.
+    auto* text = wxDynamicCast(target, wxTextCtrl);
+    const wxString shown = text ? text->GetValue() : wxString();
+    CallAfter([this, page, text, shown, focus] {
+        if (GetCurrentPage() == page && !(text && text->GetValue() != shown))
             focus();
     });
 }

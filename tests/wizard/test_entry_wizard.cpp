@@ -155,6 +155,26 @@ TEST_F(EntryWizardTest, AScanEndingInEnterMovesToTheMessage)
     EXPECT_EQ(m_Entry.Message().GetValueAsString(), "lamp flickers");
 }
 
+// A fast hand (or a scanner) types on the moment the message page shows:
+// the page's second look at the focus, once it is on screen, leaves what
+// was typed unselected, so the next key goes after it instead of over it.
+TEST_F(EntryWizardTest, TypingAtOnceOnTheMessagePageIsNotSelectedAgain)
+{
+    Run([](qvEntryWizard* wizard) {
+        wxWizardPage* first = wizard->GetCurrentPage();
+        TypeCharacters(FieldOf(first), "UID: 7FF7-3A2B1C0D");
+        PressEnterOn(first);
+        wxTextCtrl* message = FieldOf(wizard->GetCurrentPage());
+        TypeCharacters(message, "l");
+        Pump();
+        long from = 0, to = 0;
+        message->GetSelection(&from, &to);
+        EXPECT_EQ(from, to) << "selected: " << message->GetStringSelection();
+        EXPECT_EQ(message->GetInsertionPoint(), message->GetLastPosition());
+        return wxID_CANCEL;
+    });
+}
+
 TEST_F(EntryWizardTest, AUidInAnotherNotationIsStoredInTheProgramsForm)
 {
     Run([](qvEntryWizard* wizard) {
